@@ -19,9 +19,22 @@ namespace
 {
     bool isIn (int id, int low, int high) noexcept { return id >= low && id <= high; }
 
-    /** Starts of the device operations that hold the commands back, and the codes that release them (1: time-out). */
-    constexpr uint32_t blockingStartCodes[] = { 3, 9, 15, 21, 27, 33, 35, 37, 39, 41, 47, 79, 109, 113, 115 };
-    constexpr uint32_t blockingEndCodes[] = { 1, 4, 8, 10, 16, 20, 22, 28, 34, 36, 38, 40, 42, 48, 80, 110, 114 };
+    /** Starts of the device operations that hold the commands back, and the codes that release them (and the time-out). */
+    constexpr uint32_t blockingStartCodes[] = {
+        DeviceEvent::queryDeviceVersionBegin, DeviceEvent::libraryLoadBegin, DeviceEvent::queryAllParamDefinitionsBegin,
+        DeviceEvent::refreshCabinetNamesBegin, DeviceEvent::clearPresetBegin, DeviceEvent::fileSnapshotBegin,
+        DeviceEvent::fileExportToSysexBegin, DeviceEvent::getPresetDataBegin, DeviceEvent::fileExportToTemplatesBegin,
+        DeviceEvent::pastePresetBegin, DeviceEvent::changeSceneBegin, DeviceEvent::importUserCabBegin,
+        DeviceEvent::unassignedBegin, DeviceEvent::batchSetParameterBegin, DeviceEvent::listPresetAndSceneNamesBegin
+    };
+    constexpr uint32_t blockingEndCodes[] = {
+        DeviceEvent::communicationTimeOut, DeviceEvent::queryDeviceVersionEnd, DeviceEvent::initializationEnd,
+        DeviceEvent::libraryLoadEnd, DeviceEvent::queryAllParamDefinitionsEnd, DeviceEvent::refreshPresetNamesEnd,
+        DeviceEvent::refreshCabinetNamesEnd, DeviceEvent::clearPresetEnd, DeviceEvent::fileSnapshotEnd,
+        DeviceEvent::fileExportToSysexEnd, DeviceEvent::getPresetDataEnd, DeviceEvent::fileExportToTemplatesEnd,
+        DeviceEvent::pastePresetEnd, DeviceEvent::changeSceneEnd, DeviceEvent::importUserCabEnd,
+        DeviceEvent::unassignedEnd, DeviceEvent::batchSetParameterEnd
+    };
 
     template <size_t N>
     bool contains (const uint32_t (&codes)[N], uint32_t code) noexcept
@@ -471,7 +484,7 @@ void CorvaCommandTarget::handleFailedEnd (uint32_t code)
 {
     // The operation did not do its work: nothing that waited for its result follows (no list
     // written, no window opened on what was not read); commands take input again.
-    if (code == 20)
+    if (code == DeviceEvent::refreshPresetNamesEnd)
     {
         presetListExportPending = false;
         exchangePending = false;
@@ -494,13 +507,13 @@ void CorvaCommandTarget::handleDeviceEvent (uint32_t code)
 
     switch (code)
     {
-        case 4:
+        case DeviceEvent::queryDeviceVersionEnd:
             copyDeviceInformation();
             ready = true;
             return;
 
-        case 16:
-        case 22:
+        case DeviceEvent::queryAllParamDefinitionsEnd:
+        case DeviceEvent::refreshCabinetNamesEnd:
             if (services.configuration != nullptr)
                 services.configuration->editorVersion = GlobalConfiguration::editorVersionCode;
 
@@ -514,13 +527,13 @@ void CorvaCommandTarget::handleDeviceEvent (uint32_t code)
                 manager->rebuildTab (pendingManagerTab - 1);
             break;
 
-        case 19:
-        case 21:
+        case DeviceEvent::refreshPresetNamesBegin:
+        case DeviceEvent::refreshCabinetNamesBegin:
             if (picker != nullptr)
                 picker->setControlsEnabled (false);
             break;
 
-        case 20:
+        case DeviceEvent::refreshPresetNamesEnd:
             if (picker != nullptr)
                 picker->setControlsEnabled (true);
 
@@ -542,7 +555,7 @@ void CorvaCommandTarget::handleDeviceEvent (uint32_t code)
             ready = true;
             return;
 
-        case 116:
+        case DeviceEvent::listPresetAndSceneNamesEnd:
             writePresetSceneList();
             ready = true;
             return;

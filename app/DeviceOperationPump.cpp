@@ -134,7 +134,7 @@ void DeviceOperationPump::stepHeadOperation (const Context& context)
         if (! failureAlreadyShown)
             showFailureWarning (manager, *head);
 
-        manager.postEvent (timeOutEventCode, 0, 0);
+        manager.postEvent (DeviceEvent::communicationTimeOut, 0, 0);
     }
 
     manager.removeEndedOperation (head);
@@ -155,7 +155,7 @@ void DeviceOperationPump::drainQueue (const Context& context)
 
         operation.setStatus (KelStateMachine::cancelled);
         notDone.add (&operation);
-        manager.postEvent (timeOutEventCode, 0, 0);
+        manager.postEvent (DeviceEvent::communicationTimeOut, 0, 0);
         manager.removeEndedOperation (&operation);
 
         if (showedProgress)

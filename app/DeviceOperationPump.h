@@ -66,9 +66,6 @@ public:
         MainContentComponent::managerDialog,     MainContentComponent::setlistDialog
     };
 
-    /** The event a failed or dropped operation posts: the communication time-out. */
-    static constexpr uint32_t timeOutEventCode = 1;
-
     /** The most operation steps one heartbeat runs while each finishes at once. */
     static constexpr int maxStepsPerTick = 64;
 

@@ -24,10 +24,6 @@
 
 namespace
 {
-    constexpr uint32_t deviceInUseEvent = 2;
-    constexpr uint32_t versionQueryEndEvent = 4;
-    constexpr uint32_t definitionsEndEvent = 16;
-
     constexpr int preferencesCommand = 1400;
 
     /** The Ostra's model byte and the oldest firmware the editor works with. */
@@ -81,7 +77,7 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         const bool failedEnd = deviceManager->isLastEventFailedEnd();
 
-        if (code == versionQueryEndEvent && identificationOutdated)
+        if (code == DeviceEvent::queryDeviceVersionEnd && identificationOutdated)
         {
             // What it found was forgotten when the unit was found again: it says nothing of the
             // unit there now, which is asked again from the start.
@@ -90,16 +86,16 @@ void MainAppWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
             if (connected)
                 identifyUnit();
         }
-        else if (code == versionQueryEndEvent && deviceManager->getOperation (OperationId::queryDeviceVersion).active != 0)
+        else if (code == DeviceEvent::queryDeviceVersionEnd && deviceManager->getOperation (OperationId::queryDeviceVersion).active != 0)
         {
             // The end of an identification told after the next one was queued (its event still
             // waited for its turn): the one queued since decides.
         }
-        else if (code == deviceInUseEvent)
+        else if (code == DeviceEvent::deviceInUse)
             handleDeviceInUse();
-        else if (code == versionQueryEndEvent && ! failedEnd)
+        else if (code == DeviceEvent::queryDeviceVersionEnd && ! failedEnd)
             handleVersionKnown();
-        else if (code == definitionsEndEvent && currentAction == queryAllParamDefinitionsAction)
+        else if (code == DeviceEvent::queryAllParamDefinitionsEnd && currentAction == queryAllParamDefinitionsAction)
             currentAction = noAction;
     }
     else if (updateCheck != nullptr && source == updateCheck.get())

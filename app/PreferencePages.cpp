@@ -402,11 +402,29 @@ void PrefsCacheContent::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     switch (deviceManager->getLastEvent (nullptr, nullptr))
     {
-        case 3: case 7: case 15: case 19: case 21: setControlsEnabled (false); break;
-        case 4: case 8: setControlsEnabled (true); break;
-        case 16: showBubble (46, "blockDefsRefreshBtn"); setControlsEnabled (true); break;
-        case 20: showBubble (45, "presetNamesRefreshBtn"); setControlsEnabled (true); break;
-        case 22: showBubble (44, "cabNamesRefreshBtn"); setControlsEnabled (true); break;
+        case DeviceEvent::queryDeviceVersionBegin:
+        case DeviceEvent::initializationBegin:
+        case DeviceEvent::queryAllParamDefinitionsBegin:
+        case DeviceEvent::refreshPresetNamesBegin:
+        case DeviceEvent::refreshCabinetNamesBegin:
+            setControlsEnabled (false);
+            break;
+        case DeviceEvent::queryDeviceVersionEnd:
+        case DeviceEvent::initializationEnd:
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::queryAllParamDefinitionsEnd:
+            showBubble (46, "blockDefsRefreshBtn");
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::refreshPresetNamesEnd:
+            showBubble (45, "presetNamesRefreshBtn");
+            setControlsEnabled (true);
+            break;
+        case DeviceEvent::refreshCabinetNamesEnd:
+            showBubble (44, "cabNamesRefreshBtn");
+            setControlsEnabled (true);
+            break;
         default: break;
     }
 }
@@ -577,9 +595,9 @@ void PrefsPromptsContent::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
     const auto code = deviceManager->getLastEvent (nullptr, nullptr);
 
-    if (code == 3 || code == 7)
+    if (code == DeviceEvent::queryDeviceVersionBegin || code == DeviceEvent::initializationBegin)
         setControlsEnabled (false);
-    else if (code == 4 || code == 8)
+    else if (code == DeviceEvent::queryDeviceVersionEnd || code == DeviceEvent::initializationEnd)
         setControlsEnabled (true);
 }
 

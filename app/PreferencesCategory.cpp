@@ -4,6 +4,7 @@
 #include "core/IdNameTables.h"
 #include "core/DialogService.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "skin/LabelDesc.h"
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -27,7 +28,7 @@ public:
     {
         auto* binding = dynamic_cast<KELEffectParam*> (source);
 
-        if (binding != nullptr && binding->getEventCode() == 2)
+        if (binding != nullptr && binding->getEventCode() == ParamEvent::clicked)
             if (auto* component = dynamic_cast<juce::Component*> (binding))
                 page.onPushButtonClicked (*component);
     }

@@ -19,8 +19,17 @@ namespace
     constexpr int panelX = 211, panelY = 220, innerY = 256;
 
     /** The device operations whose begin disables the dialog and whose end enables and refreshes it. */
-    bool isReloadBegin (uint32_t code) noexcept { return code == 3 || code == 7 || code == 9 || code == 19 || code == 21; }
-    bool isReloadEnd (uint32_t code) noexcept { return code == 4 || code == 8 || code == 10 || code == 20 || code == 22; }
+    bool isReloadBegin (uint32_t code) noexcept
+    {
+        return code == DeviceEvent::queryDeviceVersionBegin || code == DeviceEvent::initializationBegin || code == DeviceEvent::libraryLoadBegin
+            || code == DeviceEvent::refreshPresetNamesBegin || code == DeviceEvent::refreshCabinetNamesBegin;
+    }
+
+    bool isReloadEnd (uint32_t code) noexcept
+    {
+        return code == DeviceEvent::queryDeviceVersionEnd || code == DeviceEvent::initializationEnd || code == DeviceEvent::libraryLoadEnd
+            || code == DeviceEvent::refreshPresetNamesEnd || code == DeviceEvent::refreshCabinetNamesEnd;
+    }
 } // namespace
 
 PreferencesDialog::PreferencesDialog (const PageServices& servicesToUse)
@@ -384,7 +393,7 @@ void PreferencesDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
             setPagesEnabled (true);
             refreshPages();
         }
-        else if (code == 1)
+        else if (code == DeviceEvent::communicationTimeOut)
             enableAllCategories();
 
         return;

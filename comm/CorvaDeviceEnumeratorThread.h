@@ -15,7 +15,7 @@ class CorvaDeviceEnumeratorThread : public DeviceEnumeratorThread
 {
 public:
     /** The function-0x01 request that asks a unit for its own name. */
-    static constexpr uint32_t unitNameRequestId = 26;
+    static constexpr uint32_t unitNameRequestId = ParamCodec::requestValueAndText;
     static constexpr uint32_t unitNameBlock = 1;
     static constexpr uint32_t unitNameParameter = 1348;
 

@@ -8,13 +8,13 @@ namespace IrMessages
 {
     namespace
     {
-        constexpr uint8_t standardHeader = 0x7A;
-        constexpr uint8_t standardData = 0x7B;
-        constexpr uint8_t standardFooter = 0x7C;
-        constexpr uint8_t fullLengthHeader = 0x5A;
-        constexpr uint8_t fullLengthData = 0x5B;
-        constexpr uint8_t fullLengthFooter = 0x5C;
-        constexpr uint8_t dumpHeader = 0x67;
+        constexpr uint8_t standardHeader = SysExCodec::functionCabHeader;
+        constexpr uint8_t standardData = SysExCodec::functionCabData;
+        constexpr uint8_t standardFooter = SysExCodec::functionCabEnd;
+        constexpr uint8_t fullLengthHeader = SysExCodec::functionLargeCabHeader;
+        constexpr uint8_t fullLengthData = SysExCodec::functionLargeCabData;
+        constexpr uint8_t fullLengthFooter = SysExCodec::functionLargeCabEnd;
+        constexpr uint8_t dumpHeader = SysExCodec::functionIrDumpHeader;
         constexpr uint8_t dumpData = 0x68;
         constexpr uint8_t dumpFooter = 0x69;
         constexpr int wordGroups = 5;

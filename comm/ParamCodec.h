@@ -49,7 +49,8 @@ class ParamCodec
 public:
     /**
         Request ids of the function-0x01 requests the editor sends, on the models that take them by
-        id (16, 17 and 18); the fixed-request builders below send 0 on the others.
+        id (16, 17 and 18); the fixed-request builders below send 0 on the others. The other layers
+        take these ids from here.
     */
     enum RequestId : uint32_t
     {
@@ -62,11 +63,14 @@ public:
         requestChannel = 23,
         requestValueAndText = 26,
         requestWholeValue = 27,
+        requestParamDefinition = 28,
+        requestValueName = 31,
         requestSceneChange = 36,
         requestCurrentScene = 37,
         requestPresetSave = 38,
         requestPresetChange = 39,
         requestPresetName = 40,
+        requestReadPresetName = 42,
         requestSceneName = 43,
         requestBlockList = 46,
         requestGridPosition = 48,
@@ -77,9 +81,13 @@ public:
         requestBlockMove = 54,
         requestModifierId = 57,
         requestAttachModifier = 58,
+        requestCabinetName = 75,
         requestChannelCopy = 78,
         requestSceneCopy = 79,
-        requestSetNormalised = 82
+        requestSetNormalised = 82,
+        requestAskSceneChannel = 88,
+        requestAskSceneBypass = 90,
+        requestExtendedBlockQuery = 176 // with parameter 16301 on an amp block, also its channel's soft reset
     };
 
     /** Request ids that differ by model, indexed by model byte - 16 (models 16, 17, 18). */

@@ -126,9 +126,11 @@ struct TransferField
 */
 namespace SysExCodec
 {
+    /** The functions of the transfers, and of the other messages that stored files hold. */
     enum TransferFunction : uint8_t
     {
         functionPresetDumpRequest = 0x03,
+        functionFootController = 0x04,
         functionCabDumpRequest = 0x19,
         functionLargeCabDumpRequest = 0x1A,
         functionListRequest = 0x1F,
@@ -138,8 +140,10 @@ namespace SysExCodec
         functionLargeCabHeader = 0x5A,
         functionLargeCabData = 0x5B,
         functionLargeCabEnd = 0x5C,
+        functionKinecab = 0x5D,
         functionEarlyBackupHeader = 0x61,
         functionIrDumpHeader = 0x67,
+        functionFirmwareImage = 0x6D,
         functionListHeader = 0x74,
         functionListData = 0x75,
         functionListEnd = 0x76,
@@ -148,7 +152,8 @@ namespace SysExCodec
         functionPresetEnd = 0x79,
         functionCabHeader = 0x7A,
         functionCabData = 0x7B,
-        functionCabEnd = 0x7C
+        functionCabEnd = 0x7C,
+        functionFirmware = 0x7D
     };
 
     //==============================================================================

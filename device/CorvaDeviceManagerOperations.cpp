@@ -7,12 +7,6 @@
 #include "device/DeviceNameLists.h"
 #include "layout/EffectManager.h"
 
-namespace
-{
-    /** The event that tells the pages an operation ended without its answer. */
-    constexpr uint32_t timeOutEvent = 1;
-} // namespace
-
 void CorvaDeviceManager::defineOperations()
 {
     for (int index = 0; index < numOperations; ++index)
@@ -302,7 +296,7 @@ bool CorvaDeviceManager::runHeadOperation()
 
     // The time-out first, then (as the operation is removed) the end event it still owes.
     if (head->status == KelStateMachine::failed || head->status == KelStateMachine::cancelled)
-        postEvent (timeOutEvent, 0, 0);
+        postEvent (DeviceEvent::communicationTimeOut, 0, 0);
 
     removeEndedOperation (head);
     operationFailureShown = false;

@@ -6,6 +6,7 @@
 #include "comm/SysExIdentity.h"
 #include "comm/SysExTransaction.h"
 #include "comm/SysExTransfers.h"
+#include "device/ParamValueRequest.h"
 #include "layout/EffectManager.h"
 
 #include <algorithm>
@@ -19,9 +20,9 @@ namespace
     constexpr int functionByteIndex = 5;
     constexpr int minParamReplyBytes = 9;
 
-    constexpr uint32_t firstAppliedRequestId = 9;
-    constexpr uint32_t lastAppliedRequestId = 82;
-    constexpr uint32_t lastParameterFamilyId = 16;
+    constexpr uint32_t firstAppliedRequestId = ParamCodec::requestSetValue;
+    constexpr uint32_t lastAppliedRequestId = ParamCodec::requestSetNormalised;
+    constexpr uint32_t lastParameterFamilyId = ParamValueRequest::execute;
 
     constexpr uint32_t editorRefreshParamId = 14906;
     constexpr uint32_t deviceNameParamId = 1348;

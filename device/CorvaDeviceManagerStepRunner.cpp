@@ -32,8 +32,6 @@ namespace
     constexpr uint8_t triesPerStep = 3;
     constexpr int candidateTimeOutsBeforeNext = 2;
 
-    constexpr uint32_t unitInUseEvent = 2;
-
     constexpr uint32_t deviceNameBlockId = 1;
     constexpr uint32_t deviceNameParamId = 1348;
     constexpr uint32_t tempoBlockId = 2;
@@ -127,7 +125,7 @@ struct CorvaDeviceManager::StepRunner
 
         if (! MidiProcessing::acquireDeviceLock (*dm.deviceLockSlot, (uint32_t) dm.candidates.getReference (0).model,
                                                  inputName, outputName, false))
-            dm.postEvent (unitInUseEvent, 1, 0);
+            dm.postEvent (DeviceEvent::deviceInUse, 1, 0);
     }
 
     void queryDeviceVersion()

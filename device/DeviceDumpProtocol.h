@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/SysExTransfers.h"
+
 #include <cstdint>
 
 #include <juce_core/juce_core.h>
@@ -11,8 +13,8 @@ namespace DeviceDumpProtocol
 
     inline constexpr int modelByteIndex = 4;
     inline constexpr int functionByteIndex = 5;
-    inline constexpr uint8_t presetHeaderFunction = 0x77;
-    inline constexpr uint8_t cabHeaderFunction = 0x7A;
+    inline constexpr uint8_t presetHeaderFunction = SysExCodec::functionPresetHeader;
+    inline constexpr uint8_t cabHeaderFunction = SysExCodec::functionCabHeader;
     inline constexpr uint8_t sysExEnd = 0xF7;
     inline constexpr uint8_t presetDataPrefix[] = { 0xF0, 0x00, 0x01, 0x74 };
 

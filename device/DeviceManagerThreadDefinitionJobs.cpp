@@ -16,9 +16,6 @@
 
 namespace
 {
-    constexpr uint32_t requestParamDefinition = 28;
-    constexpr uint32_t requestValueName = 31;
-
     constexpr int firstEffectType = 1;
     constexpr int lastEffectType = 58;
     constexpr uint32_t shuntEffectType = 6;
@@ -106,7 +103,7 @@ namespace
             uint32_t replyParam = 0;
             juce::String text;
 
-            const bool read = thread.sendRequest (requestValueName, blockId, paramId, (uint32_t) (int32_t) value, nullptr, 0, &reply, true, true)
+            const bool read = thread.sendRequest (ParamCodec::requestValueName, blockId, paramId, (uint32_t) (int32_t) value, nullptr, 0, &reply, true, true)
                               && parser.parseValueTextReply (reply, replyBlock, replyParam, text) == 0;
 
             if (! read && thread.threadShouldExit())
@@ -158,7 +155,7 @@ void DeviceManagerThread::readAllDefinitions()
             if (! wantsParamDefinition (effectType, (int32_t) paramId))
                 continue;
 
-            if (sendRequest (requestParamDefinition, *block, paramId, 0))
+            if (sendRequest (ParamCodec::requestParamDefinition, *block, paramId, 0))
             {
                 const auto& reply = codec.record.reply;
                 effects->setParamDefinition ((uint16_t) reply.a, (uint16_t) reply.b, reply.payload, (size_t) reply.length);
@@ -247,7 +244,7 @@ void DeviceManagerThread::readParamDefinition()
     if (threadShouldExit())
         return;
 
-    if (sendRequest (requestParamDefinition, blockId, paramId, 0) && effects != nullptr)
+    if (sendRequest (ParamCodec::requestParamDefinition, blockId, paramId, 0) && effects != nullptr)
     {
         const auto& reply = codec.record.reply;
         effects->setParamDefinition ((uint16_t) reply.a, (uint16_t) reply.b, reply.payload, (size_t) reply.length);

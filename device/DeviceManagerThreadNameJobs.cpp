@@ -11,7 +11,6 @@
 
 namespace
 {
-    constexpr uint32_t requestPresetName = 42;
     constexpr int numScenes = 8;
     constexpr uint32_t defaultNumberOfPresets = 512;
     constexpr uint32_t maxPresetNames = 16384;
@@ -105,7 +104,7 @@ bool DeviceManagerThread::readPresetName (uint32_t number, juce::String& name)
     uint32_t answeredNumber = 0;
 
     // The reply must carry the number asked for: a late answer to an earlier name is not this one.
-    return sendRequest (requestPresetName, 0, 0, number, nullptr, 0, &reply, true, true)
+    return sendRequest (ParamCodec::requestReadPresetName, 0, 0, number, nullptr, 0, &reply, true, true)
         && codec.parsePresetNameReply (reply, answeredNumber, name) == 0
         && answeredNumber == number;
 }

@@ -91,18 +91,18 @@ public:
     enum RequestIds : uint32_t
     {
         subId25Request = 25,
-        valueAndTextRequest = 26,
-        subId27Request = 27,
-        paramInfoRequest = 28,
-        valueTextRequest = 31,
+        valueAndTextRequest = ParamCodec::requestValueAndText,
+        subId27Request = ParamCodec::requestWholeValue,
+        paramInfoRequest = ParamCodec::requestParamDefinition,
+        valueTextRequest = ParamCodec::requestValueName,
         subId34Request = 34,
         subId35Request = 35,
-        subId57Request = 57,
-        subId58Request = 58,
-        nameRequest = 75,
+        subId57Request = ParamCodec::requestModifierId,
+        subId58Request = ParamCodec::requestAttachModifier,
+        nameRequest = ParamCodec::requestCabinetName,
         subId81Request = 81,
-        subId88Request = 88,
-        subId90Request = 90,
+        subId88Request = ParamCodec::requestAskSceneChannel,
+        subId90Request = ParamCodec::requestAskSceneBypass,
         subId122Request = 122,
         trackedBlockRequest = 123
     };

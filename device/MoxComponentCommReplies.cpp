@@ -17,8 +17,8 @@ namespace
     constexpr int functionByteIndex = 5;
     constexpr int requestIdByteIndex = 6;
     constexpr int shortestParameterReply = 9;
-    constexpr uint32_t firstHandledRequestId = 9;
-    constexpr uint32_t lastHandledRequestId = 123;
+    constexpr uint32_t firstHandledRequestId = ParamValueRequest::setInteger;
+    constexpr uint32_t lastHandledRequestId = MoxComponentComm::trackedBlockRequest;
 
     // Block 1's global-block parameters report their value as a number in the text, in hundredths.
     constexpr uint16_t firstGlobalBlockParam = 1332;
@@ -41,7 +41,7 @@ namespace
 
     bool isParameterReplyId (uint32_t requestId) noexcept
     {
-        return (requestId >= 9 && requestId <= 16) || requestId == ParamValueRequest::setNormalised;
+        return (requestId >= ParamValueRequest::setInteger && requestId <= ParamValueRequest::execute) || requestId == ParamValueRequest::setNormalised;
     }
 } // namespace
 

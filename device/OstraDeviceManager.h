@@ -26,7 +26,7 @@ public:
 
     /** Request ids and parameters of the block queries. */
     static constexpr uint32_t blockQueryRequestId = 86;
-    static constexpr uint32_t extendedBlockQueryRequestId = 176;
+    static constexpr uint32_t extendedBlockQueryRequestId = ParamCodec::requestExtendedBlockQuery;
     static constexpr uint32_t blockQueryParameterBefore203 = 10001;
     static constexpr uint32_t blockQueryParameter = 16301;
 

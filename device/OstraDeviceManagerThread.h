@@ -16,7 +16,7 @@ class OstraDeviceManagerThread : public DeviceManagerThread
 {
 public:
     /** The request that reads one cabinet slot's name and status code (value = bank x 1024 + slot). */
-    static constexpr uint32_t requestCabinetName = 75;
+    static constexpr uint32_t requestCabinetName = ParamCodec::requestCabinetName;
     static constexpr int cabinetNameTries = 3;
 
     OstraDeviceManagerThread (const juce::String& nameOfThread, const DeviceInformation& deviceInformation,

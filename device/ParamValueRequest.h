@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
+
 #include <cstdint>
 
 class KELEffectParam;
@@ -9,19 +11,20 @@ class KELEffectParam;
     value means, and the value.
 
     Request ids: 82 sets a normalised value 0..1, 9 a value in the parameter's own units (an index for
-    an enumerated parameter), 10 to 13 step the value up or down (the value is not used), 14 toggles
-    and 16 executes. A plain value.
+    an enumerated parameter), 10 to 13 step the value up or down (the value is not used), 14 toggles,
+    15 resets to the default and 16 executes. A plain value.
 */
 struct ParamValueRequest
 {
-    static constexpr uint32_t setInteger = 9;
+    static constexpr uint32_t setInteger = ParamCodec::requestSetValue;
     static constexpr uint32_t stepUp = 10;
     static constexpr uint32_t stepDown = 11;
     static constexpr uint32_t largeStepUp = 12;
     static constexpr uint32_t largeStepDown = 13;
     static constexpr uint32_t toggle = 14;
+    static constexpr uint32_t resetToDefault = ParamCodec::requestClearValue;
     static constexpr uint32_t execute = 16;
-    static constexpr uint32_t setNormalised = 82;
+    static constexpr uint32_t setNormalised = ParamCodec::requestSetNormalised;
 
     /** The parameter id of "no parameter", held with block id 0 by an empty slot. */
     static constexpr uint16_t noParamId = 0xFFFF;

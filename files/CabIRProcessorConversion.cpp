@@ -1,3 +1,4 @@
+#include "comm/SysExTransfers.h"
 #include "files/CabIRProcessor.h"
 
 #include <cmath>
@@ -80,9 +81,9 @@ bool CabIRProcessor::convertSysExPassThrough (const IrEntry& entry, juce::Memory
 
     bool assembled = false;
 
-    if (bytes[5] == 0x7A || bytes[5] == 0x5A)
+    if (bytes[5] == SysExCodec::functionCabHeader || bytes[5] == SysExCodec::functionLargeCabHeader)
         assembled = IrMessages::parseIrFile (bytes, entry.raw.getSize(), image);
-    else if (bytes[5] == 0x67)
+    else if (bytes[5] == SysExCodec::functionIrDumpHeader)
         assembled = IrMessages::parseIrDump (bytes, entry.raw.getSize(), image, cipherKey);
 
     if (! assembled)

@@ -1,5 +1,6 @@
 #include "files/CabIRProcessor.h"
 
+#include "comm/SysExTransfers.h"
 #include "core/DataFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -51,16 +52,16 @@ void CabIRProcessor::parseIrSysEx (const juce::MemoryBlock& data, IrEntry* entry
 
     switch (function)
     {
-        case 0x7A:
+        case SysExCodec::functionCabHeader:
             entry->sampleCount = 2040;
             assembled = IrMessages::parseIrFile (data.getData(), data.getSize(), image);
             break;
-        case 0x67:
+        case SysExCodec::functionIrDumpHeader:
             entry->fromDump = true;
             entry->sampleCount = 2040;
             assembled = IrMessages::parseIrDump (data.getData(), data.getSize(), image, cipherKey);
             break;
-        case 0x5A:
+        case SysExCodec::functionLargeCabHeader:
             entry->sampleCount = 65536;
             assembled = IrMessages::parseIrFile (data.getData(), data.getSize(), image);
             break;

@@ -2,6 +2,7 @@
 
 #include "files/PresetCabBundleImport.h"
 
+#include "comm/SysExTransfers.h"
 #include "controls/CorvaControlManager.h"
 #include "core/BlockIdFunctions.h"
 #include "core/CorvaGlobalConfiguration.h"
@@ -47,7 +48,7 @@ PresetCabBundleImport::BundleModel::IrKind PresetCabBundleImport::BundleModel::g
         return IrKind::normal;
 
     if (bytes[0] == 0xF0 && bytes[1] == 0x00 && bytes[2] == 0x01 && bytes[3] == 0x74)
-        return bytes[5] == 0x5A ? IrKind::fullLength : IrKind::normal;
+        return bytes[5] == SysExCodec::functionLargeCabHeader ? IrKind::fullLength : IrKind::normal;
 
     if (size < 68)
         return IrKind::normal;

@@ -24,7 +24,7 @@ namespace
     constexpr uint32_t firstCabBlock = 62;
     constexpr uint32_t currentPresetBank = 127;
     constexpr int presetsPerBank = 128;
-    constexpr uint8_t cabHeader = 0x7A, cabData = 0x7B, cabEnd = 0x7C;
+    constexpr uint8_t cabHeader = SysExCodec::functionCabHeader, cabData = SysExCodec::functionCabData, cabEnd = SysExCodec::functionCabEnd;
     constexpr int wordsPerCabMessage = 256;
     constexpr uint32_t maxCabWords = 65536;
     constexpr int cabTypeByte = 31;

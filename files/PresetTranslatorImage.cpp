@@ -13,9 +13,9 @@
 
 namespace
 {
-    constexpr uint8_t functionHeader = 0x77;
-    constexpr uint8_t functionChunk = 0x78;
-    constexpr uint8_t functionFooter = 0x79;
+    constexpr uint8_t functionHeader = SysExCodec::functionPresetHeader;
+    constexpr uint8_t functionChunk = SysExCodec::functionPresetData;
+    constexpr uint8_t functionFooter = SysExCodec::functionPresetEnd;
     constexpr int firstThirdGenerationModel = 16;
     constexpr int olderImageBytes = 4096;
     constexpr int widenedImageBytes = 8192;

@@ -10,9 +10,6 @@
 
 namespace
 {
-    constexpr uint8_t functionPresetHeader = 0x77;
-    constexpr uint8_t functionPresetData = 0x78;
-    constexpr uint8_t functionPresetEnd = 0x79;
 
     /**
         The length of the whole message of the model and function that starts bytes, up to its F7,
@@ -54,7 +51,7 @@ bool PresetTranslator::readDumpEnds (const uint8_t* head, size_t headSize, const
     if (! isThirdGenerationPresetModel (model))
         return false;
 
-    const auto headerLength = wholeMessageAt (head, headSize, model, functionPresetHeader);
+    const auto headerLength = wholeMessageAt (head, headSize, model, SysExCodec::functionPresetHeader);
     PresetDumpHeader header;
 
     if (headerLength == 0 || ! SysExCodec::parseFunction77 (juce::MidiMessage (head, (int) headerLength), header)
@@ -62,7 +59,7 @@ bool PresetTranslator::readDumpEnds (const uint8_t* head, size_t headSize, const
         return false;
 
     const auto* first = head + headerLength;
-    const auto firstLength = wholeMessageAt (first, headSize - headerLength, model, functionPresetData);
+    const auto firstLength = wholeMessageAt (first, headSize - headerLength, model, SysExCodec::functionPresetData);
     WordBlock block;
 
     if (firstLength == 0 || ! SysExCodec::parseFunction78 (juce::MidiMessage (first, (int) firstLength), block)
@@ -89,7 +86,7 @@ bool PresetTranslator::readDumpEnds (const uint8_t* head, size_t headSize, const
 
     uint32_t endChecksum = 0;
 
-    if (endStart == tailSize || wholeMessageAt (tail + endStart, tailSize - endStart, model, functionPresetEnd) != tailSize - endStart
+    if (endStart == tailSize || wholeMessageAt (tail + endStart, tailSize - endStart, model, SysExCodec::functionPresetEnd) != tailSize - endStart
         || ! SysExCodec::parseFunction79 (juce::MidiMessage (tail + endStart, (int) (tailSize - endStart)), endChecksum))
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TimedHold.h"
+#include "layout/ParamEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -318,8 +319,9 @@ public:
         if (getFineDragKeys().matches (keys))
             mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
 
-        const int32_t large = up ? 6 : 8; // ParamEvent::stepUpLarge, ParamEvent::stepDownLarge
-        return mode == 1 ? large - 1 : large;
+        const int32_t large = up ? ParamEvent::stepUpLarge : ParamEvent::stepDownLarge;
+        const int32_t small = up ? ParamEvent::stepUp : ParamEvent::stepDown;
+        return mode == 1 ? small : large;
     }
 
     /**

@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "core/GlobalConfiguration.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "skin/StringTable.h"
 #include "widgets/lists/KelScrollableListCtrl.h"
@@ -350,7 +351,7 @@ void BrowserListComponent::handleListEvent (int code)
 
 void BrowserListComponent::handleSearchEvent (int code)
 {
-    if (code == 1)
+    if (code == ParamEvent::select)
     {
         if (clearButton != nullptr)
             clearButton->setVisible (false);
@@ -358,7 +359,7 @@ void BrowserListComponent::handleSearchEvent (int code)
         return;
     }
 
-    if (code == 10)
+    if (code == ParamEvent::valueEntered)
         sortByColumn (0);
 
     if (clearButton != nullptr)

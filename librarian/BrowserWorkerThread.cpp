@@ -3,6 +3,7 @@
 #include "comm/SysExClassification.h"
 #include "comm/SysExCodec.h"
 #include "comm/SysExIdentity.h"
+#include "comm/SysExTransfers.h"
 #include "core/DataFiles.h"
 #include "files/CabIRProcessor.h"
 #include "files/PresetTranslator.h"
@@ -15,9 +16,9 @@
 
 namespace
 {
-    constexpr uint8_t deepResFunction = 0x5A;
-    constexpr uint8_t irFunction = 0x7A;
-    constexpr uint8_t presetHeaderFunction = 0x77;
+    constexpr uint8_t deepResFunction = SysExCodec::functionLargeCabHeader;
+    constexpr uint8_t irFunction = SysExCodec::functionCabHeader;
+    constexpr uint8_t presetHeaderFunction = SysExCodec::functionPresetHeader;
 
     bool hasUnitHeader (const uint8_t* bytes, size_t size) noexcept
     {

@@ -24,7 +24,7 @@ public:
     static constexpr uint32_t secondAmpBlock = 59;
 
     /** The reset request: request id, second argument. */
-    static constexpr uint32_t requestSoftReset = 176;
+    static constexpr uint32_t requestSoftReset = ParamCodec::requestExtendedBlockQuery;
     static constexpr uint32_t softResetArgument = 16301;
 
     /** More channels than any amp has: a reply naming more is not believed. */

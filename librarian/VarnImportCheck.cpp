@@ -3,6 +3,7 @@
 #include "comm/IrMessages.h"
 #include "comm/SysExClassification.h"
 #include "comm/SysExIdentity.h"
+#include "comm/SysExTransfers.h"
 #include "files/PresetTranslator.h"
 
 #include <cstring>
@@ -13,7 +14,7 @@ namespace
     constexpr uint8_t header[] = { 0xF0, 0x00, 0x01, 0x74 };
     constexpr int modelByteIndex = 4;
     constexpr int functionByteIndex = 5;
-    constexpr uint8_t deepResIrFunction = 0x5A;
+    constexpr uint8_t deepResIrFunction = SysExCodec::functionLargeCabHeader;
     constexpr int presetsTab = 0;
     constexpr int cabTab = 1;
     constexpr int deepResTab = 2;

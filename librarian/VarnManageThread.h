@@ -109,9 +109,9 @@ public:
     /** Longer than the longest request the thread may wait for (a dump or a store), with a margin. */
     static constexpr int stopWaitMs = WaitScale::scaled (12000);
 
-    static constexpr uint32_t requestStoreName = 40;
-    static constexpr uint32_t requestReadPresetName = 42;
-    static constexpr uint32_t requestCabName = 75;
+    static constexpr uint32_t requestStoreName = ParamCodec::requestPresetName;
+    static constexpr uint32_t requestReadPresetName = ParamCodec::requestReadPresetName;
+    static constexpr uint32_t requestCabName = ParamCodec::requestCabinetName;
 
     /** The preset dump's destination that makes the unit load it into its edit buffer. */
     static constexpr uint16_t editBufferBank = 0x7F;

@@ -17,9 +17,6 @@ namespace
     /** The unit's current preset: where an audition goes. */
     constexpr int currentPresetLocation = 0x7F;
 
-    /** The device manager's events that end what the browser handed over. */
-    constexpr uint32_t pastePresetEnd = 42, importUserCabEnd = 80;
-
     /** The cabinet kinds: user cabinets and scratchpad slots. */
     constexpr int userCabKind = 2, scratchpadKind = 4;
 
@@ -334,12 +331,12 @@ void MoxVarnChangeDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         const auto code = device.deviceManager->getLastEvent (nullptr, nullptr);
 
-        if (code == importUserCabEnd && cabSendPending)
+        if (code == DeviceEvent::importUserCabEnd && cabSendPending)
         {
             cabSendPending = false;
             setControlsEnabled (true);
         }
-        else if (code == pastePresetEnd && presetSendPending)
+        else if (code == DeviceEvent::pastePresetEnd && presetSendPending)
         {
             presetSendPending = false;
             setControlsEnabled (true);

@@ -272,7 +272,7 @@ std::optional<HostedControls::Change> HostedControls::changeFor (KELEffectParam&
         case ParamEvent::stepUpLarge: return step (ParamValueRequest::largeStepUp, 1);
         case ParamEvent::stepDown: return step (ParamValueRequest::stepDown, 1);
         case ParamEvent::stepDownLarge: return step (ParamValueRequest::largeStepDown, 1);
-        case ParamEvent::doubleClick: return step (15, 0);
+        case ParamEvent::doubleClick: return step (ParamValueRequest::resetToDefault, 0);
         case ParamEvent::valueEntered: return Change { typedValueRequest (binding, effects), 0 };
         default: return std::nullopt;
     }

@@ -40,7 +40,6 @@ namespace
 
     /** The unit's status for a cab number that holds no cab. */
     constexpr int emptyCabSlot = 22;
-    constexpr uint8_t functionCabDumpRequest = 0x19;
 
     /** The error status the unit answered a backup request with, alone; 0 when it answered otherwise. */
     int refusalOf (const SysExTransaction& request)
@@ -77,7 +76,7 @@ namespace
         const auto* bytes = static_cast<const uint8_t*> (data.getData());
         const uint8_t function = bytes[5];
 
-        if (function == 0x77)
+        if (function == SysExCodec::functionPresetHeader)
         {
             std::vector<uint8_t> image;
 
@@ -87,7 +86,7 @@ namespace
             return {};
         }
 
-        if (function == 0x7A || function == 0x5A)
+        if (function == SysExCodec::functionCabHeader || function == SysExCodec::functionLargeCabHeader)
         {
             juce::MemoryBlock image;
 
@@ -370,7 +369,7 @@ void NorvaneBotDialog::runBackupMachine (uint32_t now)
         // An empty user cab slot is refused as no cab: within a bank backup it holds nothing to
         // keep, and the backup goes on with the next slot. Any other refusal ends the run.
         const auto* asked = backupRequest->request.getRawData();
-        const bool withinCabBank = backupRequest->request.getRawDataSize() > 5 && asked[5] == functionCabDumpRequest && backupFileName.isNotEmpty();
+        const bool withinCabBank = backupRequest->request.getRawDataSize() > 5 && asked[5] == SysExCodec::functionCabDumpRequest && backupFileName.isNotEmpty();
 
         if (refusal == emptyCabSlot && withinCabBank)
         {

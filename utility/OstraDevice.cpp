@@ -1,6 +1,7 @@
 #include "utility/OstraDevice.h"
 
 #include "comm/SysExTransaction.h"
+#include "comm/SysExTransfers.h"
 
 namespace
 {
@@ -28,8 +29,10 @@ OstraDevice::OstraDevice()
         addChoice (record);
     }
 
-    for (auto function : { 0x77, 0x7A, 0x7D, 0x51, 0x6D, 0x04, 0x46, 0x5D })
-        addCountedFunction ((uint8_t) function);
+    for (uint8_t function : { SysExCodec::functionPresetHeader, SysExCodec::functionCabHeader, SysExCodec::functionFirmware,
+                              SysExCodec::functionBackupHeader, SysExCodec::functionFirmwareImage, SysExCodec::functionFootController,
+                              SysExCodec::functionCollection, SysExCodec::functionKinecab })
+        addCountedFunction (function);
 
     for (int bank = 0; bank < numPresetBanks; ++bank)
         presetBankCaptions.add (juce::String::formatted ("Bank %c (Presets %0.3d - %.03d)", 'A' + bank, bank * presetsPerBank,

@@ -25,7 +25,7 @@ public:
     static constexpr int numPresets = 512;
 
     /** The request id, block and parameter of the preset numbering base. */
-    static constexpr uint32_t numberingBaseRequestId = 27;
+    static constexpr uint32_t numberingBaseRequestId = ParamCodec::requestWholeValue;
     static constexpr uint32_t numberingBaseBlock = 1;
     static constexpr uint32_t numberingBaseParameter = 83;
 

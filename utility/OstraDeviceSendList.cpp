@@ -1,6 +1,7 @@
 #include "utility/OstraDevice.h"
 
 #include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
 #include "core/DialogService.h"
 #include "core/IdNameTables.h"
 #include "files/CabIRProcessor.h"
@@ -12,10 +13,6 @@
 namespace
 {
     constexpr const char* dialogTitle = "Ostra-Edit";
-    constexpr uint8_t functionPresetEnd = 0x79;
-    constexpr uint8_t functionCabHeader = 0x7A;
-    constexpr uint8_t functionCabEnd = 0x7C;
-    constexpr uint8_t functionPresetHeader = 0x77;
     constexpr uint32_t storeTimeoutMs = 10000;
     constexpr uint32_t firmwareTimeoutMs = 120000;
     constexpr int destinationScratchpad = 1;
@@ -96,13 +93,13 @@ bool OstraDevice::preparePreset (const juce::MemoryBlock& fileBytes, SendList& s
         return false;
     }
 
-    sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
+    sendList.timeouts.push_back ({ SysExCodec::functionPresetEnd, storeTimeoutMs });
     return true;
 }
 
 void OstraDevice::preparePresetBanks (int kind, const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
-    const int count = getFunctionCount (functionPresetHeader);
+    const int count = getFunctionCount (SysExCodec::functionPresetHeader);
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
 
     if (count > numPresets)
@@ -129,7 +126,7 @@ void OstraDevice::preparePresetBanks (int kind, const juce::String& displayName,
                          SendList sendList;
                          sendList.leadInReplyCount = 0;
                          retargetPresets (modelByte, fileBytes, kind == 4 ? *destination * 128 : 0, sendList.data);
-                         sendList.timeouts.push_back ({ functionPresetEnd, storeTimeoutMs });
+                         sendList.timeouts.push_back ({ SysExCodec::functionPresetEnd, storeTimeoutMs });
                          ready (true, std::move (sendList));
                      });
 }
@@ -213,13 +210,13 @@ void OstraDevice::prepareCab (const juce::String& displayName, const juce::Memor
                           return ready (false, {});
                       }
 
-                      sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+                      sendList.timeouts.push_back ({ SysExCodec::functionCabEnd, storeTimeoutMs });
                       ready (true, std::move (sendList)); });
 }
 
 void OstraDevice::prepareCabBank (const juce::String& displayName, const juce::MemoryBlock& fileBytes, SendListReady ready)
 {
-    const int count = getFunctionCount (functionCabHeader);
+    const int count = getFunctionCount (SysExCodec::functionCabHeader);
     const auto modelName = lookupTextById (DeviceModelNameTable, modelByte);
 
     confirmBankSend (modelByte, 8, displayName, overwriteWarning (count, "cabs", modelName), cabBankCaptions,
@@ -230,7 +227,7 @@ void OstraDevice::prepareCabBank (const juce::String& displayName, const juce::M
 
                          SendList sendList;
                          sendList.leadInReplyCount = 0;
-                         sendList.timeouts.push_back ({ functionCabEnd, storeTimeoutMs });
+                         sendList.timeouts.push_back ({ SysExCodec::functionCabEnd, storeTimeoutMs });
                          juce::StringArray failed;
                          const int cabs = buildCabBankUploads (fileBytes, *destination, sendList.data, failed);
 
@@ -265,7 +262,7 @@ int OstraDevice::buildCabBankUploads (const juce::MemoryBlock& fileBytes, int de
     const uint8_t fileModel = fileBytes.getSize() > 4 ? bytes[4] : modelByte;
 
     juce::OwnedArray<juce::MemoryBlock> pieces;
-    SysExCodec::splitMessages (fileBytes.getData(), fileBytes.getSize(), functionCabHeader, fileModel, pieces);
+    SysExCodec::splitMessages (fileBytes.getData(), fileBytes.getSize(), SysExCodec::functionCabHeader, fileModel, pieces);
 
     const int first = destination * 1024;
     int part = 0;
@@ -330,7 +327,7 @@ bool OstraDevice::prepareFootControllerFile (const juce::MemoryBlock& fileBytes,
     SendFileRewrites::retargetMessages (fileBytes, modelByte, sendList.data);
 
     const uint8_t payload[] = { 0x04, 0x04, 0x00, 0x00 };
-    SysExCodec::buildFrame (sendList.leadIn, 0x04, payload, (int) sizeof (payload), modelByte);
+    SysExCodec::buildFrame (sendList.leadIn, SysExCodec::functionFootController, payload, (int) sizeof (payload), modelByte);
     sendList.leadInReplyCount = 0;
     sendList.leadInDelayMs = 3000;
     return true;

@@ -1,10 +1,10 @@
 #include "utility/SendFileRewrites.h"
 
 #include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
 
 namespace
 {
-    constexpr uint8_t functionPresetHeader = 0x77;
     constexpr int smallestFrame = 8;   // F0 00 01 74, model, function, checksum, F7
     constexpr int smallestHeader = 10; // ... bank, slot, checksum, F7
 
@@ -65,7 +65,7 @@ namespace SendFileRewrites
 
         auto* bytes = static_cast<uint8_t*> (target.getData());
         const int size = (int) target.getSize();
-        const uint8_t pattern[] = { 0xF0, 0x00, 0x01, 0x74, model, functionPresetHeader };
+        const uint8_t pattern[] = { 0xF0, 0x00, 0x01, 0x74, model, SysExCodec::functionPresetHeader };
         int position = 0;
         int preset = juce::jmax (0, firstPreset);
 
@@ -99,7 +99,7 @@ namespace SendFileRewrites
 
         for (int start = 0; start < size; ++start)
         {
-            if (! hasMakerHeader (bytes, size, start) || bytes[start + 5] != functionPresetHeader)
+            if (! hasMakerHeader (bytes, size, start) || bytes[start + 5] != SysExCodec::functionPresetHeader)
                 continue;
 
             const int end = findMessageEnd (bytes, size, start);

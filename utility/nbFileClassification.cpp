@@ -1,20 +1,21 @@
 #include "utility/nbFileClassification.h"
 
 #include "comm/SysExCodec.h"
+#include "comm/SysExTransfers.h"
 #include "core/IdNameTables.h"
 
 #include <limits>
 
 namespace
 {
-    constexpr uint8_t presetFunction = 0x77;
-    constexpr uint8_t cabFunction = 0x7A;
-    constexpr uint8_t firmwareFunction = 0x7D;
-    constexpr uint8_t systemBackupFunction = 0x51;
-    constexpr uint8_t firmwareImageFunction = 0x6D;
-    constexpr uint8_t footControllerFunction = 0x04;
-    constexpr uint8_t collectionFunction = 0x46;
-    constexpr uint8_t kinecabFunction = 0x5D;
+    constexpr uint8_t presetFunction = SysExCodec::functionPresetHeader;
+    constexpr uint8_t cabFunction = SysExCodec::functionCabHeader;
+    constexpr uint8_t firmwareFunction = SysExCodec::functionFirmware;
+    constexpr uint8_t systemBackupFunction = SysExCodec::functionBackupHeader;
+    constexpr uint8_t firmwareImageFunction = SysExCodec::functionFirmwareImage;
+    constexpr uint8_t footControllerFunction = SysExCodec::functionFootController;
+    constexpr uint8_t collectionFunction = SysExCodec::functionCollection;
+    constexpr uint8_t kinecabFunction = SysExCodec::functionKinecab;
 
     constexpr int presetsPerBank = 128;
 

@@ -25,10 +25,21 @@
 namespace
 {
     /** The begin events of the operations during which the bar's controls are disabled. */
-    constexpr uint32_t disablingEvents[] = { 3, 9, 15, 21, 31, 33, 35, 37, 39, 41, 43, 45, 47, 53, 63, 113 };
+    constexpr uint32_t disablingEvents[] = {
+        DeviceEvent::queryDeviceVersionBegin, DeviceEvent::libraryLoadBegin, DeviceEvent::queryAllParamDefinitionsBegin,
+        DeviceEvent::refreshCabinetNamesBegin, DeviceEvent::savePresetBegin, DeviceEvent::fileSnapshotBegin,
+        DeviceEvent::fileExportToSysexBegin, DeviceEvent::getPresetDataBegin, DeviceEvent::fileExportToTemplatesBegin,
+        DeviceEvent::pastePresetBegin, DeviceEvent::importPresetBundleBegin, DeviceEvent::exportPresetBundleBegin,
+        DeviceEvent::changeSceneBegin, DeviceEvent::swapScenesBegin, DeviceEvent::setChannelBegin,
+        DeviceEvent::batchSetParameterBegin
+    };
 
     /** End events that only enable the controls again. */
-    constexpr uint32_t enablingEvents[] = { 10, 20, 22, 38, 44, 48, 64, 114 };
+    constexpr uint32_t enablingEvents[] = {
+        DeviceEvent::libraryLoadEnd, DeviceEvent::refreshPresetNamesEnd, DeviceEvent::refreshCabinetNamesEnd,
+        DeviceEvent::getPresetDataEnd, DeviceEvent::importPresetBundleEnd, DeviceEvent::changeSceneEnd,
+        DeviceEvent::setChannelEnd, DeviceEvent::batchSetParameterEnd
+    };
 
     template <typename Table>
     bool isListed (const Table& table, uint32_t code)
@@ -510,50 +521,50 @@ void ControlUnitContent::handleDeviceEvent (uint32_t code)
 
     switch (code)
     {
-        case 4:
+        case DeviceEvent::queryDeviceVersionEnd:
             updateFromDevice();
             setControlsEnabled (true);
             break;
 
-        case 6:
+        case DeviceEvent::queryDeviceNameEnd:
             updateDeviceText (false, {});
             break;
 
-        case 8:
+        case DeviceEvent::initializationEnd:
             // The unit's name and its system information are read behind the grid, at the start.
             updateDeviceText (false, {});
             onDeviceInitialised();
             setControlsEnabled (true);
             break;
 
-        case 16:
+        case DeviceEvent::queryAllParamDefinitionsEnd:
             updateAmpInfoPopup();
             setControlsEnabled (true);
             break;
 
-        case 32:
+        case DeviceEvent::savePresetEnd:
             showPresetSavedBubble();
             setControlsEnabled (true);
             break;
 
-        case 34:
+        case DeviceEvent::fileSnapshotEnd:
             setControlsEnabled (true);
             saveSnapshot();
             break;
 
-        case 36:
-        case 40:
+        case DeviceEvent::fileExportToSysexEnd:
+        case DeviceEvent::fileExportToTemplatesEnd:
             setControlsEnabled (true);
-            exportPresetFile (code == 40);
+            exportPresetFile (code == DeviceEvent::fileExportToTemplatesEnd);
             break;
 
-        case 42:
-        case 54:
+        case DeviceEvent::pastePresetEnd:
+        case DeviceEvent::swapScenesEnd:
             invalidateState();
             setControlsEnabled (true);
             break;
 
-        case 46:
+        case DeviceEvent::exportPresetBundleEnd:
             setControlsEnabled (true);
             showBundleExportDialog();
             break;

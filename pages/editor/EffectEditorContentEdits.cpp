@@ -185,8 +185,7 @@ void EffectEditorContent::onControlReset (KELEffectParam* control)
     if (control == nullptr || ! control->isBound())
         return;
 
-    constexpr uint32_t resetRequest = 15;
-    setParameter (makeRequest (control->blockId, control->paramId, resetRequest, 0.0f), 0, nullptr);
+    setParameter (makeRequest (control->blockId, control->paramId, ParamValueRequest::resetToDefault, 0.0f), 0, nullptr);
 }
 
 void EffectEditorContent::onControlTextEntered (KELEffectParam* control)
@@ -408,7 +407,6 @@ void EffectEditorContent::copyControllerToScenes (uint16_t paramId)
 void EffectEditorContent::setPresetSwitches (uint16_t paramId)
 {
     constexpr uint16_t presetSwitchBlock = 200, firstSwitch = 1285, lastSwitch = 1332;
-    constexpr uint32_t resetRequest = 15;
 
     uint32_t requestId = ParamValueRequest::setInteger;
     float value = 0.0f;
@@ -417,7 +415,7 @@ void EffectEditorContent::setPresetSwitches (uint16_t paramId)
     {
         case 65522: value = 1.0f; break;
         case 65521: break;
-        case 65520: requestId = resetRequest; break;
+        case 65520: requestId = ParamValueRequest::resetToDefault; break;
         default: return;
     }
 

@@ -17,16 +17,28 @@ namespace
     constexpr int firstSceneCommand = 1109;   // "Scene 1" .. "Scene 8"
     constexpr int manageCabsCommand = 1303;
 
-    /** The end event of the read of every definition (its beginning shows the notice). */
-    constexpr uint32_t definitionsReadEnd = 16;
-    constexpr uint32_t versionQueryBegin = 3, initializationBegin = 7;
-
     // Begin events after which the page's controls are disabled until the matching end.
-    constexpr uint32_t disablingBegins[] = { 3, 9, 11, 13, 21, 29, 31, 33, 35, 37, 39, 41,
-                                             43, 45, 47, 55, 57, 59, 63, 69, 73, 79, 83, 85, 113 };
+    constexpr uint32_t disablingBegins[] = {
+        DeviceEvent::queryDeviceVersionBegin, DeviceEvent::libraryLoadBegin, DeviceEvent::libraryQueryBlockBegin,
+        DeviceEvent::libraryQueryPresetBegin, DeviceEvent::refreshCabinetNamesBegin, DeviceEvent::setPresetNameBegin,
+        DeviceEvent::savePresetBegin, DeviceEvent::fileSnapshotBegin, DeviceEvent::fileExportToSysexBegin,
+        DeviceEvent::getPresetDataBegin, DeviceEvent::fileExportToTemplatesBegin, DeviceEvent::pastePresetBegin,
+        DeviceEvent::importPresetBundleBegin, DeviceEvent::exportPresetBundleBegin, DeviceEvent::changeSceneBegin,
+        DeviceEvent::setTempoBegin, DeviceEvent::deleteBlockBegin, DeviceEvent::insertBlockBegin,
+        DeviceEvent::setChannelBegin, DeviceEvent::moveBlockBegin, DeviceEvent::blockConnectBegin,
+        DeviceEvent::importUserCabBegin, DeviceEvent::channelCopyBegin, DeviceEvent::channelPasteBegin,
+        DeviceEvent::batchSetParameterBegin
+    };
 
     // End events after which they are enabled again.
-    constexpr uint32_t enablingEnds[] = { 4, 16, 20, 30, 32, 34, 36, 38, 40, 44, 46, 48, 56, 58, 60, 70, 74, 84, 86, 114 };
+    constexpr uint32_t enablingEnds[] = {
+        DeviceEvent::queryDeviceVersionEnd, DeviceEvent::queryAllParamDefinitionsEnd, DeviceEvent::refreshPresetNamesEnd,
+        DeviceEvent::setPresetNameEnd, DeviceEvent::savePresetEnd, DeviceEvent::fileSnapshotEnd,
+        DeviceEvent::fileExportToSysexEnd, DeviceEvent::getPresetDataEnd, DeviceEvent::fileExportToTemplatesEnd,
+        DeviceEvent::importPresetBundleEnd, DeviceEvent::exportPresetBundleEnd, DeviceEvent::changeSceneEnd,
+        DeviceEvent::setTempoEnd, DeviceEvent::deleteBlockEnd, DeviceEvent::insertBlockEnd, DeviceEvent::moveBlockEnd,
+        DeviceEvent::blockConnectEnd, DeviceEvent::channelCopyEnd, DeviceEvent::channelPasteEnd, DeviceEvent::batchSetParameterEnd
+    };
 
     template <size_t size>
     bool listHolds (const uint32_t (&codes)[size], uint32_t code) noexcept
@@ -121,7 +133,7 @@ void EffectEditorContent::handleDeviceEvent()
     const auto code = services.deviceManager->getLastEvent (nullptr, nullptr);
 
     // The notice of the definitions read goes with the read, done or not.
-    if (code == definitionsReadEnd)
+    if (code == DeviceEvent::queryAllParamDefinitionsEnd)
         showDefinitionsNotice (false);
 
     // An operation that did not do its work has no follow-up: the page takes input again and asks
@@ -134,12 +146,12 @@ void EffectEditorContent::handleDeviceEvent()
     }
 
     // The unit is known once the reads behind the grid begin: the page works with it from then on.
-    if (code == initializationBegin)
+    if (code == DeviceEvent::initializationBegin)
         onUnitAccepted();
 
     if (listHolds (disablingBegins, code))
     {
-        if (code == versionQueryBegin)
+        if (code == DeviceEvent::queryDeviceVersionBegin)
             unitAccepted = false;
 
         setControlsEnabled (false);
@@ -154,34 +166,34 @@ void EffectEditorContent::handleDeviceEvent()
 
     switch (code)
     {
-        case 8:
+        case DeviceEvent::initializationEnd:
             if (! unitAccepted)
                 onUnitAccepted();
 
             setControlsEnabled (true);
             break;
 
-        case 10:
+        case DeviceEvent::libraryLoadEnd:
             onLibraryLoadEnded();
             setControlsEnabled (true);
             break;
 
-        case 12:
+        case DeviceEvent::libraryQueryBlockEnd:
             saveToLibraryEntry();
             setControlsEnabled (true);
             break;
 
-        case 14:
+        case DeviceEvent::libraryQueryPresetEnd:
             saveAllBlocks();
             setControlsEnabled (true);
             break;
 
-        case 15:
+        case DeviceEvent::queryAllParamDefinitionsBegin:
             showDefinitionsNotice (true);
             setControlsEnabled (false);
             break;
 
-        case 22:
+        case DeviceEvent::refreshCabinetNamesEnd:
             if (isCabPickerOpen())
             {
                 const auto param = cabPickerParam;
@@ -192,12 +204,16 @@ void EffectEditorContent::handleDeviceEvent()
             setControlsEnabled (true);
             break;
 
-        case 23: case 25: case 27:
+        case DeviceEvent::changePresetBegin:
+        case DeviceEvent::revertPresetBegin:
+        case DeviceEvent::clearPresetBegin:
             cancelPending();
             setControlsEnabled (false);
             break;
 
-        case 24: case 26: case 28:
+        case DeviceEvent::changePresetEnd:
+        case DeviceEvent::revertPresetEnd:
+        case DeviceEvent::clearPresetEnd:
             if (services.blockLibrary != nullptr)
                 services.blockLibrary->clearBlockLinks();
 
@@ -206,7 +222,7 @@ void EffectEditorContent::handleDeviceEvent()
             setControlsEnabled (true);
             break;
 
-        case 42:
+        case DeviceEvent::pastePresetEnd:
             if (services.blockLibrary != nullptr)
                 services.blockLibrary->clearBlockLinks();
 
@@ -214,22 +230,22 @@ void EffectEditorContent::handleDeviceEvent()
             setControlsEnabled (true);
             break;
 
-        case 64:
+        case DeviceEvent::setChannelEnd:
             setControlsEnabled (true);
             resetBlockState();
             break;
 
-        case 66:
+        case DeviceEvent::copyChannelEnd:
             markLibraryEntryChanged();
             break;
 
-        case 72:
+        case DeviceEvent::resetBlockEnd:
             resetBlockState();
             requestBlockRefresh();
             markLibraryEntryChanged();
             break;
 
-        case 80:
+        case DeviceEvent::importUserCabEnd:
             if (isCabPickerOpen())
             {
                 const auto param = cabPickerParam;
@@ -287,7 +303,7 @@ bool EffectEditorContent::handleHeaderEvent (juce::ChangeBroadcaster* source, bo
     {
         if (isSource (channelButtons[(size_t) i].get()))
         {
-            if (eventOf (source) == 2 && presetValid)
+            if (eventOf (source) == ParamEvent::clicked && presetValid)
                 runCommand (firstChannelCommand + i);
 
             return true;
@@ -296,7 +312,7 @@ bool EffectEditorContent::handleHeaderEvent (juce::ChangeBroadcaster* source, bo
 
     if (isSource (libraryDropDown.get()))
     {
-        if (eventOf (source) == 4)
+        if (eventOf (source) == ParamEvent::valueChanged)
             onLibrarySelection();
 
         return true;
@@ -330,7 +346,7 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
 
     switch (code)
     {
-        case 1:
+        case ParamEvent::select:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -338,8 +354,8 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
 
             return; // no after-event update
 
-        case 2:
-        case 4:
+        case ParamEvent::clicked:
+        case ParamEvent::valueChanged:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -348,7 +364,7 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
             graphPollPending = 1;
             break;
 
-        case 3:
+        case ParamEvent::editModifier:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -356,23 +372,27 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
 
             break;
 
-        case 5: case 6: case 7: case 8:
+        case ParamEvent::stepUp:
+        case ParamEvent::stepUpLarge:
+        case ParamEvent::stepDown:
+        case ParamEvent::stepDownLarge:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
-                onControlStep (&control, code == 5 || code == 6, code == 6 || code == 8);
+                onControlStep (&control, code == ParamEvent::stepUp || code == ParamEvent::stepUpLarge,
+                               code == ParamEvent::stepUpLarge || code == ParamEvent::stepDownLarge);
 
             graphPollPending = 1;
             break;
 
-        case 9:
+        case ParamEvent::doubleClick:
             if (! isTabButton)
                 onControlReset (&control);
 
             graphPollPending = 1;
             break;
 
-        case 10:
+        case ParamEvent::valueEntered:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -381,7 +401,7 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
             graphPollPending = 1;
             break;
 
-        case 11:
+        case ParamEvent::secondaryButton:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -389,7 +409,7 @@ void EffectEditorContent::handleControlEvent (KELEffectParam& control, bool isTa
 
             break;
 
-        case 13:
+        case ParamEvent::contextMenu:
             if (isTabButton)
                 selectTabFromButton (tab);
             else
@@ -414,7 +434,7 @@ void EffectEditorContent::handlePickerEvent()
 
     switch (report.state)
     {
-        case 2:
+        case PresetPicker::resultConfirmed:
             setParameter ({ blockId, cabBankParamId, ParamValueRequest::setInteger, (float) (report.selection >> 10) }, 0, nullptr);
             setParameter ({ blockId, cabNumberParamId, ParamValueRequest::setInteger, (float) (report.selection & 1023) }, 0, nullptr);
 
@@ -423,11 +443,11 @@ void EffectEditorContent::handlePickerEvent()
 
             break;
 
-        case 1:
+        case PresetPicker::resultCancelled:
             closeOpenPopups (false);
             break;
 
-        case 3:
+        case PresetPicker::resultRefreshRequested:
             if (services.deviceManager != nullptr && services.engine != nullptr && services.engine->isConnected())
             {
                 auto& operation = services.deviceManager->getOperation (OperationId::refreshCabinetNames);
@@ -438,7 +458,7 @@ void EffectEditorContent::handlePickerEvent()
 
             break;
 
-        case 4:
+        case PresetPicker::resultManageRequested:
             closeOpenPopups (false);
             runCommand (manageCabsCommand);
             break;

@@ -66,9 +66,9 @@ public:
     };
 
     /** Request ids of the modifier requests. */
-    static constexpr uint32_t attachRequest = 58;
+    static constexpr uint32_t attachRequest = ParamCodec::requestAttachModifier;
     static constexpr uint32_t detachRequest = 59;
-    static constexpr uint32_t resetRequest = 15;
+    static constexpr uint32_t resetRequest = ParamValueRequest::resetToDefault;
 
     static constexpr int firstModifierBlock = 3;
     static constexpr int lastModifierBlock = 34;

@@ -24,7 +24,7 @@ public:
     static constexpr uint16_t cabinetSoloButton1 = 65296, cabinetSoloButton2 = 65297;
 
     /** Request 15: reset a parameter to its default; request 147: the amplifier block was selected. */
-    static constexpr uint32_t resetRequest = 15;
+    static constexpr uint32_t resetRequest = ParamValueRequest::resetToDefault;
     static constexpr uint32_t ampSelectedRequest = 147;
 
     /** The Global block's custom scale notes: 32 scales of 12 notes from parameter 916. */

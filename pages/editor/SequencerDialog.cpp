@@ -9,6 +9,7 @@
 #include "layout/OstraEffectLayoutManager.h"
 #include "layout/OstraEffectManager.h"
 #include "layout/ParamDefinition.h"
+#include "layout/ParamEvent.h"
 #include "pages/PageHost.h"
 #include "pages/editor/ModifierDialog.h"
 #include "skin/DrawableButtonDesc.h"
@@ -241,12 +242,6 @@ void SequencerDialog::refreshFromDevice (uint32_t nowMs, uint32_t refreshPeriodM
 }
 
 //==============================================================================
-namespace
-{
-    /** Request 15: back to the parameter's default value. */
-    constexpr uint32_t resetToDefault = 15;
-}
-
 KELEffectParam* SequencerDialog::findControl (uint16_t paramId) const noexcept
 {
     for (auto* control : controls)
@@ -306,9 +301,9 @@ void SequencerDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         if (auto* dropDown = dynamic_cast<KELPaintedDropDown*> (control))
         {
-            if (code == 2 || code == 4 || (code >= 5 && code <= 8))
+            if (code == ParamEvent::clicked || code == ParamEvent::valueChanged || (code >= ParamEvent::stepUp && code <= ParamEvent::stepDownLarge))
                 applyGridHighlight (dropDown->getSelectedValue());
-            else if (code == 9)
+            else if (code == ParamEvent::doubleClick)
                 applyGridHighlight (0);
         }
 
@@ -317,16 +312,34 @@ void SequencerDialog::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     switch (code)
     {
-        case 2:
-        case 4:  sendControlValue (*control); break;
-        case 3:  editModifier (*control); break;
-        case 5:  setParameter ({ shownBlockId, param, ParamValueRequest::stepUp, 0.0f }, 1, &undoManager); break;
-        case 6:  setParameter ({ shownBlockId, param, ParamValueRequest::largeStepUp, 0.0f }, 1, &undoManager); break;
-        case 7:  setParameter ({ shownBlockId, param, ParamValueRequest::stepDown, 0.0f }, 1, &undoManager); break;
-        case 8:  setParameter ({ shownBlockId, param, ParamValueRequest::largeStepDown, 0.0f }, 1, &undoManager); break;
-        case 9:  setParameter ({ shownBlockId, param, resetToDefault, 0.0f }, 0, &undoManager); break;
-        case 10: sendTypedValue (*control); break;
-        case 13: showContextMenu (*control); break;
+        case ParamEvent::clicked:
+        case ParamEvent::valueChanged:
+            sendControlValue (*control);
+            break;
+        case ParamEvent::editModifier:
+            editModifier (*control);
+            break;
+        case ParamEvent::stepUp:
+            setParameter ({ shownBlockId, param, ParamValueRequest::stepUp, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepUpLarge:
+            setParameter ({ shownBlockId, param, ParamValueRequest::largeStepUp, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepDown:
+            setParameter ({ shownBlockId, param, ParamValueRequest::stepDown, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::stepDownLarge:
+            setParameter ({ shownBlockId, param, ParamValueRequest::largeStepDown, 0.0f }, 1, &undoManager);
+            break;
+        case ParamEvent::doubleClick:
+            setParameter ({ shownBlockId, param, ParamValueRequest::resetToDefault, 0.0f }, 0, &undoManager);
+            break;
+        case ParamEvent::valueEntered:
+            sendTypedValue (*control);
+            break;
+        case ParamEvent::contextMenu:
+            showContextMenu (*control);
+            break;
         default: break;
     }
 }

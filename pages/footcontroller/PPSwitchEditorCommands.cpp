@@ -19,9 +19,6 @@ namespace
     {
         DialogService::getInstance().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, text);
     }
-
-    constexpr uint32_t beginChangePreset = 23, beginRevertPreset = 25, beginClearPreset = 27;
-    constexpr uint32_t endCopySwitch = 106, endPasteSwitch = 108;
 } // namespace
 
 void PPSwitchEditor::mouseDown (const juce::MouseEvent& e)
@@ -197,7 +194,7 @@ void PPSwitchEditor::resetFunction (bool tap)
 
                  for (int field : { (int) fieldCategory, (int) fieldFunction, (int) fieldDisplay, 4, 5, 6, 7, 8, 9 })
                      if (auto* dropDown = getSideDropDown (tap, field))
-                         setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+                         setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
              });
 }
 
@@ -319,7 +316,7 @@ void PPSwitchEditor::handleDeviceEvent()
 
     const auto code = dm->getLastEvent (nullptr, nullptr);
 
-    if (code == beginChangePreset || code == beginRevertPreset || code == beginClearPreset)
+    if (code == DeviceEvent::changePresetBegin || code == DeviceEvent::revertPresetBegin || code == DeviceEvent::clearPresetBegin)
     {
         // The answers still due describe the preset that is going: drop them, and ask again at once.
         cancelPending();
@@ -337,13 +334,13 @@ void PPSwitchEditor::handleDeviceEvent()
 
         refreshNeeded = 1;
     }
-    else if (code == endCopySwitch)
+    else if (code == DeviceEvent::copyPresetSwitchEnd)
     {
         // A copy that failed leaves the clipboard empty.
         if (! dm->isLastEventFailedEnd())
             switchClipboard = dm->getSwitchClipboard();
     }
-    else if (code == endPasteSwitch)
+    else if (code == DeviceEvent::pastePresetSwitchEnd)
     {
         refreshNeeded = 1;
     }

@@ -415,19 +415,19 @@ bool PPSwitchEditor::handlePanelChange (juce::ChangeBroadcaster* source)
             sendControlValue (*dropDown);
             break;
         case ParamEvent::stepUp:
-            setParameter ({ dropDown->blockId, dropDown->paramId, 10, 0.0f }, 1, nullptr);
+            setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr);
             break;
         case ParamEvent::stepUpLarge:
-            setParameter ({ dropDown->blockId, dropDown->paramId, 12, 0.0f }, 1, nullptr);
+            setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr);
             break;
         case ParamEvent::stepDown:
-            setParameter ({ dropDown->blockId, dropDown->paramId, 11, 0.0f }, 1, nullptr);
+            setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr);
             break;
         case ParamEvent::stepDownLarge:
-            setParameter ({ dropDown->blockId, dropDown->paramId, 13, 0.0f }, 1, nullptr);
+            setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr);
             break;
         case ParamEvent::doubleClick:
-            setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+            setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
             break;
         default:
             break;

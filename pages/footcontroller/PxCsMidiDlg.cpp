@@ -22,7 +22,6 @@ namespace
 {
     constexpr int designWidth = 1280, designHeight = 932;
     constexpr int titleHeight = 28;
-    constexpr uint32_t resetRequest = 15;
 
     /** How each column's cells take their value: a menu, or a typed number, with its tooltip. */
     struct ColumnEntry
@@ -453,11 +452,11 @@ void PxCsMidiDlg::confirmReset()
 
 void PxCsMidiDlg::resetSwitchCommands (int n)
 {
-    setParameter ({ MoxComponentComm::globalBlockId, (uint16_t) (firstEnableParam + n), resetRequest, 0.0f }, 0, nullptr);
+    setParameter ({ MoxComponentComm::globalBlockId, (uint16_t) (firstEnableParam + n), ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 
     for (int command = 0; command < numCommands; ++command)
         for (int column = 0; column < numColumns; ++column)
-            setParameter ({ MoxComponentComm::globalBlockId, cellParam (n, command, column), resetRequest, 0.0f }, 0, nullptr);
+            setParameter ({ MoxComponentComm::globalBlockId, cellParam (n, command, column), ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 }
 
 void PxCsMidiDlg::sendChosenValue (KELEffectParam& binding)

@@ -4,6 +4,7 @@
 #include "layout/DropDownStyle.h"
 #include "layout/EffectManager.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "skin/DrawableButtonDesc.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinAttributeValues.h"
@@ -335,14 +336,28 @@ void PxLayoutLinksDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     switch (code)
     {
-        case 2:
-        case 4: sendControlValue (dropDown); break;
-        case 5: setParameter (request (ParamValueRequest::stepUp), 1, nullptr); break;
-        case 6: setParameter (request (ParamValueRequest::largeStepUp), 1, nullptr); break;
-        case 7: setParameter (request (ParamValueRequest::stepDown), 1, nullptr); break;
-        case 8: setParameter (request (ParamValueRequest::largeStepDown), 1, nullptr); break;
-        case 9: setParameter (request (15), 0, nullptr); break;
-        case 10: sendDirectEntry (dropDown); break;
+        case ParamEvent::clicked:
+        case ParamEvent::valueChanged:
+            sendControlValue (dropDown);
+            break;
+        case ParamEvent::stepUp:
+            setParameter (request (ParamValueRequest::stepUp), 1, nullptr);
+            break;
+        case ParamEvent::stepUpLarge:
+            setParameter (request (ParamValueRequest::largeStepUp), 1, nullptr);
+            break;
+        case ParamEvent::stepDown:
+            setParameter (request (ParamValueRequest::stepDown), 1, nullptr);
+            break;
+        case ParamEvent::stepDownLarge:
+            setParameter (request (ParamValueRequest::largeStepDown), 1, nullptr);
+            break;
+        case ParamEvent::doubleClick:
+            setParameter (request (ParamValueRequest::resetToDefault), 0, nullptr);
+            break;
+        case ParamEvent::valueEntered:
+            sendDirectEntry (dropDown);
+            break;
         default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "device/CorvaDeviceManager.h"
 #include "device/PxSwitchTables.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "pages/footcontroller/PxCsMidiDlg.h"
 #include "pages/footcontroller/PxHostedDialog.h"
 #include "pages/footcontroller/PxLayoutFile.h"
@@ -24,8 +25,6 @@ namespace
     constexpr const char* editorTitle = "Ostra-Edit";
     constexpr uint32_t categoryBase[] = { 0, 972 }, functionBase[] = { 108, 1080 }, displayBase[] = { 216, 1188 };
     constexpr uint32_t valueBase[] = { 324, 1296 }, customBase[] = { 2241, 3429 };
-    constexpr uint32_t layoutCopyEnd = 92, switchCopyEnd = 98;
-    constexpr uint32_t changePresetBegin = 23, revertPresetBegin = 25, clearPresetBegin = 27;
 }
 
 void PxSwitchEditor::warn (const juce::String& text)
@@ -334,7 +333,7 @@ void PxSwitchEditor::resetFunction (bool tap)
 
                  for (int row : { 0, 1, 2, 4, 5, 6, 7, 8, 9 })
                      if (auto* dropDown = getFunctionDropDown (tap, row))
-                         setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr);
+                         setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 
                  resetFunctionState();
              });
@@ -455,7 +454,7 @@ void PxSwitchEditor::exportLayouts()
 
 void PxSwitchEditor::deviceEvent (uint32_t code)
 {
-    if (code == changePresetBegin || code == revertPresetBegin || code == clearPresetBegin)
+    if (code == DeviceEvent::changePresetBegin || code == DeviceEvent::revertPresetBegin || code == DeviceEvent::clearPresetBegin)
     {
         cancelPending();
         refreshAll = true;
@@ -464,7 +463,7 @@ void PxSwitchEditor::deviceEvent (uint32_t code)
 
     const bool failed = deviceManager->isLastEventFailedEnd();
 
-    if (code == layoutCopyEnd)
+    if (code == DeviceEvent::copyLayoutEnd)
     {
         if (pendingExport)
         {
@@ -478,7 +477,7 @@ void PxSwitchEditor::deviceEvent (uint32_t code)
         else if (! failed && ! deviceManager->getLayoutClipboard().isEmpty())
             layoutClipboard = deviceManager->getLayoutClipboard().getReference (0);
     }
-    else if (code == switchCopyEnd && ! failed)
+    else if (code == DeviceEvent::copyLayoutSwitchEnd && ! failed)
     {
         switchClipboard = deviceManager->getSwitchClipboard();
     }
@@ -501,13 +500,13 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     for (int colour = 0; colour < numSwatches; ++colour)
         if (component != nullptr && component == swatches[(size_t) colour])
-            return code == 2 ? setRingColour (colour) : void();
+            return code == ParamEvent::clicked ? setRingColour (colour) : void();
 
     for (int n = 0; n < 9; ++n)
         if (component != nullptr && component == getLayoutButton (n))
-            return code == 2 ? selectLayout (n) : void();
+            return code == ParamEvent::clicked ? selectLayout (n) : void();
 
-    if (code == 2)
+    if (code == ParamEvent::clicked)
     {
         for (int n = 1; n <= 4; ++n)
             if (isWidget (("btnShowEdits" + juce::String (n)).toRawUTF8()))
@@ -558,15 +557,15 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
             }
     }
 
-    if (isWidget ("editLayoutNumber") && code == 10)
+    if (isWidget ("editLayoutNumber") && code == ParamEvent::valueEntered)
         return selectLayout (static_cast<VarnexReadout*> (component)->getText().getIntValue() - 1);
 
-    if (isWidget ("editLayoutName") && code == 10)
+    if (isWidget ("editLayoutName") && code == ParamEvent::valueEntered)
         return setLayoutName();
 
     if (isWidget ("ddShowAs"))
     {
-        if (auto* showAs = getShowAsDropDown(); showAs != nullptr && code == 4)
+        if (auto* showAs = getShowAsDropDown(); showAs != nullptr && code == ParamEvent::valueChanged)
             if (const auto* item = showAs->getItem (showAs->getChosenIndex()); item != nullptr && item->value != switchViewMode)
                 setSwitchViewMode (item->value);
 
@@ -577,12 +576,24 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         switch (code)
         {
-            case 4: enterValue (*dropDown); break;
-            case 5: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr); break;
-            case 6: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr); break;
-            case 7: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr); break;
-            case 8: setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr); break;
-            case 9: setParameter ({ dropDown->blockId, dropDown->paramId, 15, 0.0f }, 0, nullptr); break;
+            case ParamEvent::valueChanged:
+                enterValue (*dropDown);
+                break;
+            case ParamEvent::stepUp:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepUpLarge:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepDown:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::stepDownLarge:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr);
+                break;
+            case ParamEvent::doubleClick:
+                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
+                break;
             default: break;
         }
     }

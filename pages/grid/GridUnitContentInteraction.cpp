@@ -7,14 +7,26 @@
 namespace
 {
     /** The operations whose begin and end events disable and enable the grid. */
-    constexpr uint32_t disablingBeginEvents[] = { 3, 7, 9, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 53, 57, 59, 63, 69, 71, 77 };
-    constexpr uint32_t enablingEndEvents[] = { 4, 8, 10, 16, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 54, 58, 64, 72, 78 };
-
-    constexpr uint32_t queryAllDefinitionsBegin = 15;
-    constexpr uint32_t insertBlockEnd = 60;
-    constexpr uint32_t moveBlockEnd = 70;
-    constexpr uint32_t blockConnectBegin = 73;
-    constexpr uint32_t blockConnectEnd = 74;
+    constexpr uint32_t disablingBeginEvents[] = {
+        DeviceEvent::queryDeviceVersionBegin, DeviceEvent::initializationBegin, DeviceEvent::libraryLoadBegin,
+        DeviceEvent::refreshCabinetNamesBegin, DeviceEvent::changePresetBegin, DeviceEvent::revertPresetBegin,
+        DeviceEvent::clearPresetBegin, DeviceEvent::setPresetNameBegin, DeviceEvent::savePresetBegin,
+        DeviceEvent::fileSnapshotBegin, DeviceEvent::fileExportToSysexBegin, DeviceEvent::getPresetDataBegin,
+        DeviceEvent::fileExportToTemplatesBegin, DeviceEvent::pastePresetBegin, DeviceEvent::importPresetBundleBegin,
+        DeviceEvent::exportPresetBundleBegin, DeviceEvent::changeSceneBegin, DeviceEvent::swapScenesBegin,
+        DeviceEvent::deleteBlockBegin, DeviceEvent::insertBlockBegin, DeviceEvent::setChannelBegin,
+        DeviceEvent::moveBlockBegin, DeviceEvent::resetBlockBegin, DeviceEvent::blockPasteBegin
+    };
+    constexpr uint32_t enablingEndEvents[] = {
+        DeviceEvent::queryDeviceVersionEnd, DeviceEvent::initializationEnd, DeviceEvent::libraryLoadEnd,
+        DeviceEvent::queryAllParamDefinitionsEnd, DeviceEvent::refreshCabinetNamesEnd, DeviceEvent::changePresetEnd,
+        DeviceEvent::revertPresetEnd, DeviceEvent::clearPresetEnd, DeviceEvent::setPresetNameEnd,
+        DeviceEvent::savePresetEnd, DeviceEvent::fileSnapshotEnd, DeviceEvent::fileExportToSysexEnd,
+        DeviceEvent::getPresetDataEnd, DeviceEvent::fileExportToTemplatesEnd, DeviceEvent::pastePresetEnd,
+        DeviceEvent::importPresetBundleEnd, DeviceEvent::exportPresetBundleEnd, DeviceEvent::changeSceneEnd,
+        DeviceEvent::swapScenesEnd, DeviceEvent::deleteBlockEnd, DeviceEvent::setChannelEnd,
+        DeviceEvent::resetBlockEnd, DeviceEvent::blockPasteEnd
+    };
 
     template <size_t size>
     bool containsCode (const uint32_t (&codes)[size], uint32_t code)
@@ -584,17 +596,17 @@ void GridUnitContent::handleDeviceEvent()
     {
         setGridEnabled (true);
     }
-    else if (code == queryAllDefinitionsBegin)
+    else if (code == DeviceEvent::queryAllParamDefinitionsBegin)
     {
         resetGrid();
         setGridEnabled (false);
     }
-    else if (code == insertBlockEnd)
+    else if (code == DeviceEvent::insertBlockEnd)
     {
         setGridEnabled (true);
         showInsertFailure();
     }
-    else if (code == moveBlockEnd || code == blockConnectEnd)
+    else if (code == DeviceEvent::moveBlockEnd || code == DeviceEvent::blockConnectEnd)
     {
         // The tiles keep their selection: the grid the operation brought may already be shown,
         // with the selection parked for it.
@@ -604,7 +616,7 @@ void GridUnitContent::handleDeviceEvent()
         // A move that did not change the unit's grid never brings a new block list, so the preview
         // (which left out every cable) is replaced by the device model's grid now. One that did is
         // shown when its block list arrives, or rebuilt from the model if none has come in time.
-        if (code == moveBlockEnd && awaitingMove)
+        if (code == DeviceEvent::moveBlockEnd && awaitingMove)
         {
             const bool done = deviceManager->getOperation (OperationId::moveBlock).status == KelStateMachine::done;
 
@@ -620,13 +632,13 @@ void GridUnitContent::handleDeviceEvent()
             }
         }
 
-        if (code == moveBlockEnd)
+        if (code == DeviceEvent::moveBlockEnd)
         {
             followedMoveEnded = true;
             selectFollowedBlock();
         }
     }
-    else if (code == blockConnectBegin)
+    else if (code == DeviceEvent::blockConnectBegin)
     {
         setGridEnabled (false);
         int row = 0, column = 0;

@@ -9,6 +9,7 @@
 #include "layout/KELEffectParam.h"
 #include "layout/MoxEditorControl.h"
 #include "layout/ParamDefinition.h"
+#include "layout/ParamEvent.h"
 #include "skin/SkinAttributeValues.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -366,8 +367,8 @@ void PerformCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     switch (code)
     {
-        case 2:
-        case 4:
+        case ParamEvent::clicked:
+        case ParamEvent::valueChanged:
             if (control->sendsControlChange)
             {
                 sendControlChange (control->controlChangeNumber & 0x7F);
@@ -376,13 +377,22 @@ void PerformCtrl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
             return setParameter (ParamValueRequest::forChosenValue (*control, block, param), 1, nullptr);
 
-        case 5: request.requestId = ParamValueRequest::stepUp; break;
-        case 6: request.requestId = ParamValueRequest::largeStepUp; break;
-        case 7: request.requestId = ParamValueRequest::stepDown; break;
-        case 8: request.requestId = ParamValueRequest::largeStepDown; break;
-        case 9: return setParameter ({ block, param, 15, 0.0f }, 0, nullptr);
+        case ParamEvent::stepUp:
+            request.requestId = ParamValueRequest::stepUp;
+            break;
+        case ParamEvent::stepUpLarge:
+            request.requestId = ParamValueRequest::largeStepUp;
+            break;
+        case ParamEvent::stepDown:
+            request.requestId = ParamValueRequest::stepDown;
+            break;
+        case ParamEvent::stepDownLarge:
+            request.requestId = ParamValueRequest::largeStepDown;
+            break;
+        case ParamEvent::doubleClick:
+            return setParameter ({ block, param, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
 
-        case 10:
+        case ParamEvent::valueEntered:
         {
             auto value = control->getFloatValue();
             request.requestId = ParamValueRequest::setInteger;

@@ -8,6 +8,7 @@
 #include "device/BlockStateRecord.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "skin/LabelDesc.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-    constexpr uint32_t blockPasteEnded = 78;
     constexpr uint32_t holdMs = 3000;
 
     const juce::XmlElement* findSection (const SkinManager* skin, const char* name)
@@ -461,7 +461,7 @@ void PerformCtrlsPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (services.deviceManager != nullptr && source == services.deviceManager)
     {
-        if (services.deviceManager->getLastEvent (nullptr, nullptr) == blockPasteEnded)
+        if (services.deviceManager->getLastEvent (nullptr, nullptr) == DeviceEvent::blockPasteEnd)
         {
             markTrackedBlocksChanged();
         }
@@ -473,13 +473,13 @@ void PerformCtrlsPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (binding != nullptr && libraryArrow != nullptr && binding == libraryArrow.get())
     {
-        if (binding->getEventCode() == 1)
+        if (binding->getEventCode() == ParamEvent::select)
             showLibraryMenu();
 
         return;
     }
 
-    if (binding == nullptr || binding->getEventCode() != 2)
+    if (binding == nullptr || binding->getEventCode() != ParamEvent::clicked)
         return;
 
     for (const auto& [name, button] : buttons)

@@ -9,6 +9,7 @@
 #include "device/PresetBlockList.h"
 #include "layout/EffectManager.h"
 #include "layout/ParamDefinition.h"
+#include "layout/ParamEvent.h"
 #include "pages/editor/ModifierDialog.h"
 #include "pages/PageHost.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -21,13 +22,13 @@
 
 namespace
 {
-    constexpr uint32_t requestSetBypass = 18;
-    constexpr uint32_t requestSetChannel = 22;
+    constexpr uint32_t requestSetBypass = ParamCodec::requestSetBypass;
+    constexpr uint32_t requestSetChannel = ParamCodec::requestSetChannel;
     constexpr uint32_t requestSceneChannel = 87;
-    constexpr uint32_t requestAskSceneChannel = 88;
+    constexpr uint32_t requestAskSceneChannel = ParamCodec::requestAskSceneChannel;
     constexpr uint32_t requestSceneBypass = 89;
-    constexpr uint32_t requestAskSceneBypass = 90;
-    constexpr uint32_t requestModifier = 57;
+    constexpr uint32_t requestAskSceneBypass = ParamCodec::requestAskSceneBypass;
+    constexpr uint32_t requestModifier = ParamCodec::requestModifierId;
 
     constexpr int firstSceneCommand = 1109;
 
@@ -396,7 +397,7 @@ void SceneControl::changeListenerCallback (juce::ChangeBroadcaster* source)
         const auto code = deviceManager->getLastEvent (nullptr, nullptr);
 
         if (labelSceneArrow != nullptr)
-            labelSceneArrow->setEnabled (code != 51 && code != 53);
+            labelSceneArrow->setEnabled (code != DeviceEvent::copySceneBegin && code != DeviceEvent::swapScenesBegin);
 
         return;
     }
@@ -410,7 +411,7 @@ void SceneControl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (binding == btnScene.get())
     {
-        if (code == 2 && commandTarget != nullptr)
+        if (code == ParamEvent::clicked && commandTarget != nullptr)
         {
             const int command = sceneIndex >= 0 && sceneIndex <= 7 ? firstSceneCommand + sceneIndex : firstSceneCommand;
             commandTarget->perform (juce::ApplicationCommandTarget::InvocationInfo (command));
@@ -423,7 +424,7 @@ void SceneControl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (binding == labelSceneArrow.get())
     {
-        if (code == 1)
+        if (code == ParamEvent::select)
             showRowMenu();
 
         return;
@@ -436,9 +437,9 @@ void SceneControl::changeListenerCallback (juce::ChangeBroadcaster* source)
             // The button shows the unit's state until the next answer.
             btnBypass[(size_t) column]->setToggleState (bypassState[(size_t) column].value != 0, juce::dontSendNotification);
 
-            if (code == 2)
+            if (code == ParamEvent::clicked)
                 toggleBypass (column);
-            else if (code == 3 || code == 13)
+            else if (code == ParamEvent::editModifier || code == ParamEvent::contextMenu)
                 editBypassModifier (column);
 
             return;
@@ -446,7 +447,7 @@ void SceneControl::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         if (binding == ddChannel[(size_t) column].get())
         {
-            if (code == 4)
+            if (code == ParamEvent::valueChanged)
                 setChannel (sceneIndex, columns[(size_t) column].blockId, (uint32_t) ddChannel[(size_t) column]->getSelectedValue());
 
             return;

@@ -5,6 +5,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "core/DialogService.h"
 #include "device/CorvaDeviceManager.h"
+#include "layout/ParamEvent.h"
 #include "pages/grid/GridUnitContent.h"
 #include "pages/PageHost.h"
 #include "pages/performance/SceneControl.h"
@@ -463,7 +464,7 @@ void SceneManagerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         if (binding == ddBlock[(size_t) column].get())
         {
-            if (code == 4)
+            if (code == ParamEvent::valueChanged)
             {
                 const auto value = (uint32_t) ddBlock[(size_t) column]->getSelectedValue();
                 ddBlock[(size_t) column]->selectByValue ((int32_t) value, false);
@@ -475,18 +476,18 @@ void SceneManagerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         if (binding == labelArrow[(size_t) column].get())
         {
-            if (code == 1)
+            if (code == ParamEvent::select)
                 showColumnMenu (column);
 
             return;
         }
     }
 
-    if (binding == btnTracking.get() && code == 2)
+    if (binding == btnTracking.get() && code == ParamEvent::clicked)
         tracking = btnTracking->getToggleState();
-    else if (binding == btnReset.get() && code == 2)
+    else if (binding == btnReset.get() && code == ParamEvent::clicked)
         resetColumns();
-    else if (binding == labelSceneNameArrow.get() && code == 1)
+    else if (binding == labelSceneNameArrow.get() && code == ParamEvent::select)
         showNamesMenu();
 }
 

@@ -187,7 +187,7 @@ void SongSetListDlg::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (deviceManager != nullptr && source == deviceManager)
     {
-        if (deviceManager->getLastEvent (nullptr, nullptr) == 20) // the end of "Refresh Preset Names"
+        if (deviceManager->getLastEvent (nullptr, nullptr) == DeviceEvent::refreshPresetNamesEnd)
             refreshFromDevice();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/ParamCodec.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -42,10 +44,10 @@ namespace SongSetListMap
     constexpr uint32_t activeSetlist = 14888;
 
     /** The request ids used on these parameters. */
-    constexpr uint32_t requestSetInteger = 9;
-    constexpr uint32_t requestClearName = 15;
-    constexpr uint32_t requestValueAndText = 26;
-    constexpr uint32_t requestInteger = 27;
+    constexpr uint32_t requestSetInteger = ParamCodec::requestSetValue;
+    constexpr uint32_t requestClearName = ParamCodec::requestClearValue;
+    constexpr uint32_t requestValueAndText = ParamCodec::requestValueAndText;
+    constexpr uint32_t requestInteger = ParamCodec::requestWholeValue;
 
     constexpr bool isSong (int song) noexcept { return song >= 0 && song < numSongs; }
     constexpr bool isSection (int section) noexcept { return section >= 0 && section < sectionsPerSong; }

@@ -5,6 +5,7 @@
 #include "core/CorvaGlobalConfiguration.h"
 #include "device/CorvaDeviceManager.h"
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 #include "skin/PaintedButtonDesc.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinWidgetAttributes.h"
@@ -357,7 +358,7 @@ void LevelingPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (binding == saveButton.get())
     {
-        if (binding->getEventCode() == 2)
+        if (binding->getEventCode() == ParamEvent::clicked)
             runCommand (savePresetCommand);
 
         return;

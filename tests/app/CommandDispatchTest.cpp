@@ -238,14 +238,29 @@ TEST_F (CommandDispatch, theReadyFlagFollowsTheStartsAndEndsOfTheOperationsThatH
         bool before, after;
     };
 
-    // The reads behind the grid at the start (7) and the read of every preset's name (19, which stops
-    // for the player's operations) hold nothing back.
+    // The reads behind the grid at the start and the read of every preset's name (which stops for
+    // the player's operations) hold nothing back.
     const Case cases[] = {
-        { 3, true, false },   { 7, true, true },    { 19, true, true },   { 41, true, false },
-        { 79, true, false },  { 115, true, false }, { 1, false, true },   { 4, false, true },
-        { 8, false, true },   { 16, false, true },  { 20, false, true },  { 22, false, true },
-        { 42, false, true },  { 114, false, true }, { 116, false, true }, { 2, false, false },
-        { 2, true, true },    { 50, false, false }, { 61, true, true },   { 77, true, true },
+        { DeviceEvent::queryDeviceVersionBegin, true, false },
+        { DeviceEvent::initializationBegin, true, true },
+        { DeviceEvent::refreshPresetNamesBegin, true, true },
+        { DeviceEvent::pastePresetBegin, true, false },
+        { DeviceEvent::importUserCabBegin, true, false },
+        { DeviceEvent::listPresetAndSceneNamesBegin, true, false },
+        { DeviceEvent::communicationTimeOut, false, true },
+        { DeviceEvent::queryDeviceVersionEnd, false, true },
+        { DeviceEvent::initializationEnd, false, true },
+        { DeviceEvent::queryAllParamDefinitionsEnd, false, true },
+        { DeviceEvent::refreshPresetNamesEnd, false, true },
+        { DeviceEvent::refreshCabinetNamesEnd, false, true },
+        { DeviceEvent::pastePresetEnd, false, true },
+        { DeviceEvent::batchSetParameterEnd, false, true },
+        { DeviceEvent::listPresetAndSceneNamesEnd, false, true },
+        { DeviceEvent::deviceInUse, false, false },
+        { DeviceEvent::deviceInUse, true, true },
+        { DeviceEvent::setSceneNameEnd, false, false },
+        { DeviceEvent::bypassBlockBegin, true, true },
+        { DeviceEvent::blockPasteBegin, true, true },
     };
 
     for (const auto& c : cases)
@@ -264,7 +279,7 @@ TEST_F (CommandDispatch, theVersionEventCopiesTheDeviceInformation)
 {
     model.setFirmware (1, 9);
     model.setModel (17);
-    target.handleDeviceEvent (4);
+    target.handleDeviceEvent (DeviceEvent::queryDeviceVersionEnd);
 
     EXPECT_TRUE (target.getDeviceInfoCopy().valid);
     EXPECT_EQ (target.getDeviceInfoCopy().model, 17);

@@ -165,7 +165,7 @@ TEST_F (DeviceOperationPumpTest, withoutConnectionEveryOperationThatHasNotBegunI
     EXPECT_TRUE (manager->getOperationQueue().isEmpty());
     EXPECT_EQ (settings.pollingBusyCount, busyBefore);
     EXPECT_TRUE (manager->isEventPending());
-    EXPECT_EQ (manager->getLastEvent (nullptr, nullptr), DeviceOperationPump::timeOutEventCode);
+    EXPECT_EQ (manager->getLastEvent (nullptr, nullptr), DeviceEvent::communicationTimeOut);
     EXPECT_FALSE (manager->getProgressDisplay().visible);
 
     // The player's own operations are named, once, in one box; the editor's own reads go unsaid.
@@ -212,7 +212,7 @@ TEST_F (DeviceOperationPumpTest, aFailedOperationIsShownWithItsStepNameAndPostsT
         ;
 
     const auto endEvent = DeviceOperationTable::getDefinition (OperationId::changePreset).endEvent;
-    const auto timeOut = std::find (log.events.begin(), log.events.end(), std::make_tuple ((uint32_t) DeviceOperationPump::timeOutEventCode, (uint8_t) 0, (uint8_t) 0));
+    const auto timeOut = std::find (log.events.begin(), log.events.end(), std::make_tuple ((uint32_t) DeviceEvent::communicationTimeOut, (uint8_t) 0, (uint8_t) 0));
     ASSERT_NE (timeOut, log.events.end());
     EXPECT_EQ (std::count (log.events.begin(), log.events.end(), std::make_tuple (endEvent, (uint8_t) 1, DeviceEvent::failedEnd)), 1);
     EXPECT_NE (std::find (timeOut, log.events.end(), std::make_tuple (endEvent, (uint8_t) 1, DeviceEvent::failedEnd)), log.events.end());

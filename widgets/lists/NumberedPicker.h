@@ -30,10 +30,10 @@ public:
     enum Action
     {
         noAction = 0,
-        cancelled = 1,
-        numberChosen = 2,
-        refreshNames = 3,
-        manage = 4
+        cancelled = resultCancelled,
+        numberChosen = resultConfirmed,
+        refreshNames = resultRefreshRequested,
+        manage = resultManageRequested
     };
 
     using PresetPicker::selectItem;

@@ -209,7 +209,7 @@ void CabNameLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     const auto event = exportSource->getLastEvent (nullptr, nullptr);
 
-    if (event == exportEndEvent && ! exportSource->isLastEventFailedEnd())
+    if (event == DeviceEvent::exportUserCabEnd && ! exportSource->isLastEventFailedEnd())
     {
         exportCab();
         return;
@@ -217,7 +217,7 @@ void CabNameLabel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     // The end of an export that did not do its work: this label's own, unless another export is
     // already under way (then it is the end an earlier export owed, and this label waits on).
-    if (event == exportEndEvent)
+    if (event == DeviceEvent::exportUserCabEnd)
     {
         if (exportSource->getOperation (OperationId::exportUserCab).active == 0)
             stopWaitingForExport();

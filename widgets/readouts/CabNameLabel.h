@@ -49,9 +49,6 @@ public:
     /** The largest file the label hands on for reading: far above any impulse response. */
     static constexpr juce::int64 maxImportFileBytes = 16 * 1024 * 1024;
 
-    /** The device manager's end event of "Export User Cab". */
-    static constexpr uint32_t exportEndEvent = 82;
-
     /** One file read for import: its kind (1 ".syx", 2 ".ir", 3 ".wav", 4 other), whether it holds a usable IR, why not, and the IR's size. */
     struct IrEntry
     {
