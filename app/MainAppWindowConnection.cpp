@@ -244,9 +244,7 @@ void MainAppWindow::handleVersionKnown()
         // is on the ports rather than that nothing could be learnt of it.
         if (engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected))
             showLater (juce::MessageBoxIconType::WarningIcon, "Wrong unit model",
-                       "The unit on the selected ports answered as the " + SysExCodec::describeModel (answered) + ", but the "
-                           + SysExCodec::describeModel (expected) + " is expected, so its answers were ignored.\n\nPlease connect the "
-                           + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.");
+                       "The unit on the selected ports answered as the " + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected) + " is expected, so its answers were ignored.\n\nPlease connect the " + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.");
         else
             showLater (juce::MessageBoxIconType::WarningIcon, "Unknown device", "The version information could not be queried.");
 

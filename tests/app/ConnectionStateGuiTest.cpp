@@ -242,8 +242,7 @@ TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGo
                                                   return false;
 
                                               sysInfoQueriesBefore = unit->countReceived (SysExCodec::functionSysInfo);
-                                              return true;
-                                          },
+                                              return true; },
                                           waitMs));
         EXPECT_EQ (sysInfoQueriesBefore, sysInfoQueries) << "the reads begun for the unit known before went on first";
 
@@ -256,7 +255,9 @@ TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGo
         EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().title << ": " << dialogs.messageBoxes.front().text;
 
         // The next case starts from a settled editor: the reads behind the grid have ended.
-        EXPECT_TRUE (runMessageLoopUntil ([manager] { return manager->getOperationQueue().isEmpty(); }, waitMs));
+        EXPECT_TRUE (runMessageLoopUntil ([manager]
+                                          { return manager->getOperationQueue().isEmpty(); },
+                                          waitMs));
         unit->applyFaultCommand ("clear");
     }
 }
