@@ -234,7 +234,16 @@ void MainAppWindow::handleVersionKnown()
 
     if (! deviceManager->isVersionValid())
     {
-        showLater (juce::MessageBoxIconType::WarningIcon, "Unknown device", "The version information could not be queried.");
+        uint8_t answered = 0, expected = 0;
+
+        // A unit that answered only as another model is named as such: the player learns which unit
+        // is on the ports rather than that nothing could be learnt of it.
+        if (engine != nullptr && engine->isAnsweringAsOtherModel (answered, expected))
+            showLater (juce::MessageBoxIconType::WarningIcon, "Wrong unit model",
+                       "The unit on the selected ports answered as the " + SysExCodec::describeModel (answered) + ", but the " + SysExCodec::describeModel (expected) + " is expected, so its answers were ignored.\n\nPlease connect the " + SysExCodec::describeModel (expected) + " or select its ports in the Settings / Preferences dialog.");
+        else
+            showLater (juce::MessageBoxIconType::WarningIcon, "Unknown device", "The version information could not be queried.");
+
         resetMidiPorts();
         return;
     }

@@ -481,7 +481,9 @@ public:
     /**
         The unit was found again: forgets what the last version query learned (the version and
         system information, the probe's answer and the unit's name) so that nothing is taken from a
-        unit that may have changed; the model byte stays until the next answer. Message thread.
+        unit that may have changed; the model byte stays until the next answer. An "Initialization"
+        under way is outdated: it ends quietly at its next step, so that the identification queued
+        behind it does not wait on its lost answers. Message thread.
     */
     void forgetIdentity();
 

@@ -946,6 +946,11 @@ void CorvaDeviceManager::runOperationStep (PresetStateMachine* operation)
         if (operation != nullptr)
             runner.op.setStatus (KelStateMachine::aborted);
     }
+    else if (operation->outdated != 0 && stepRequest == nullptr)
+    {
+        // Its request in flight has settled: it stops here, and a job it started is let go.
+        runner.op.setStatus (KelStateMachine::aborted);
+    }
     else
     {
         const auto code = operation->getCurrentStepCode();

@@ -45,6 +45,7 @@ void PresetStateMachine::reset()
     batchPresetsDone = 0;
     yielding = 0;
     resumeRead = 0;
+    outdated = 0;
 }
 
 void PresetStateMachine::nextStep()

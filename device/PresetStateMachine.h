@@ -133,6 +133,13 @@ public:
     uint8_t yielding = 0;
     uint8_t resumeRead = 0;
 
+    /**
+        Set on reads begun for a unit that has since been identified anew (see
+        CorvaDeviceManager::forgetIdentity): what they would learn is of the unit forgotten, so the
+        operation ends cut short at its next step, once its request in flight has settled.
+    */
+    uint8_t outdated = 0;
+
     /** While set, the operation counts in the busy counter that suspends polling. Kept by reset. */
     uint8_t countsAsBusy = 1;
 

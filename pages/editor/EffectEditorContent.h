@@ -420,6 +420,16 @@ public:
     /** Sends the round's next reads while the page has fewer than maxPageReadsAtOnce in the engine. */
     void sendNextPageReads();
 
+    /**
+        Hands the finished requests to the page; then, while the page is not covered, the round goes
+        on with the reads their answers made room for, so that a page's values come at the pace of the
+        unit's answers and a round with no read in the engine is a round answered.
+    */
+    void processPending() override;
+
+    /** Whether a panel covered the page at its last refresh step: nothing is asked meanwhile. */
+    bool pageCovered = false;
+
     /** The number of the first request whose answer belongs to the view shown (see beginNewView). */
     uint64_t firstRequestOfView = 0;
 

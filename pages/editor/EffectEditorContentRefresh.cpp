@@ -209,6 +209,8 @@ void EffectEditorContent::refreshFromDevice()
         std::memcpy (blockList, incomingBlockList, sizeof (blockList));
     }
 
+    pageCovered = covered;
+
     if (! covered && blockId != 0)
         requestPageValues (now, queueLength);
 
@@ -427,6 +429,14 @@ void EffectEditorContent::sendNextPageReads()
         pageReadRound.pop_front();
         read();
     }
+}
+
+void EffectEditorContent::processPending()
+{
+    MoxComponentComm::processPending();
+
+    if (! pageCovered && blockId != 0 && ! pageReadRound.empty())
+        sendNextPageReads();
 }
 
 void EffectEditorContent::updateLibraryColour()

@@ -199,9 +199,10 @@ TEST_F (ConnectionState, aUnitLostDuringTheFirstReadsLeavesTheBarWithoutInputUnt
 
 TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGoNorLeavesTheUnitUnknown)
 {
-    // The identification asks for the unit's version, then its system information. The first answer
-    // to the latter is lost, so the identification waits for it (and asks again) while the unit is
-    // identified anew: what it found by then is forgotten, and it must not end as the identity.
+    // The identification asks for the unit's version; the reads that follow it behind the grid ask
+    // for its system information. The first answer to that is lost, so they wait for it (and would
+    // ask again) while the unit is identified anew: what they read for is forgotten. The new
+    // identification goes before them, and what it finds is the identity.
     struct Case
     {
         const char* what;
@@ -229,8 +230,21 @@ TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGo
         ASSERT_TRUE (runMessageLoopUntil ([this] { return unit->countReceived (SysExCodec::functionSysInfo) > 0; }, waitMs));
         ASSERT_TRUE (manager->isVersionValid());
         const auto versionQueries = unit->countReceived (SysExCodec::functionFirmwareVersion);
+        const auto sysInfoQueries = unit->countReceived (SysExCodec::functionSysInfo);
 
         c.act();
+
+        // The unit is asked who it is before the outdated reads ask it anything again.
+        int sysInfoQueriesBefore = -1;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              if (unit->countReceived (SysExCodec::functionFirmwareVersion) == versionQueries)
+                                                  return false;
+
+                                              sysInfoQueriesBefore = unit->countReceived (SysExCodec::functionSysInfo);
+                                              return true; },
+                                          waitMs));
+        EXPECT_EQ (sysInfoQueriesBefore, sysInfoQueries) << "the reads begun for the unit known before went on first";
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return manager->isVersionValid() && bar().isStateValid(); }, waitMs))
             << pagesState() << ", ports '" << services().getSettings()->midiIn << "', boxes " << (int) dialogs.messageBoxes.size()
@@ -239,6 +253,11 @@ TEST_F (ConnectionState, anIdentificationOvertakenByANewOneNeitherLetsThePortsGo
         EXPECT_EQ (services().getSettings()->midiIn, SimulatedUnitPorts::defaultPortName);
         EXPECT_TRUE (waitForPages ("window on, bar on, grid on, editor on, Connected!")) << pagesState();
         EXPECT_TRUE (dialogs.messageBoxes.empty()) << dialogs.messageBoxes.front().title << ": " << dialogs.messageBoxes.front().text;
+
+        // The next case starts from a settled editor: the reads behind the grid have ended.
+        EXPECT_TRUE (runMessageLoopUntil ([manager]
+                                          { return manager->getOperationQueue().isEmpty(); },
+                                          waitMs));
         unit->applyFaultCommand ("clear");
     }
 }

@@ -88,10 +88,10 @@ TEST_F (EditorPageEvents, operationsDisableTheControlsUntilTheirEnd)
         bool enabledAfter;
     };
 
-    // Begin of "Delete Block", its end; begin of "Initialization", its end; "Reset Block" begin and end
-    // leave the state; begin of "Change Preset", its end.
-    const Step steps[] = { { 55, false }, { 56, true }, { 7, false }, { 8, true }, { 71, true }, { 72, true },
-                           { 23, false }, { 24, true }, { 113, false }, { 64, true } };
+    // Begin of "Delete Block", its end; "Initialization" reads behind the grid, so its begin and end
+    // leave the page usable, as "Reset Block" begin and end leave the state; begin of "Change Preset",
+    // its end.
+    const Step steps[] = { { 55, false }, { 56, true }, { 7, true }, { 8, true }, { 71, true }, { 72, true }, { 23, false }, { 24, true }, { 113, false }, { 64, true } };
 
     for (const auto& step : steps)
     {

@@ -383,6 +383,28 @@ TEST_F (EditorPage, aPictureOfTheAmplifiersPageWithTheUnitsValues)
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "block-editor-amp.png");
 }
 
+TEST_F (EditorPage, aRoundOfReadsGoesOnAsTheUnitAnswersIt)
+{
+    constexpr uint16_t amp = 58;
+    placeBlock (amp, 4, 0);
+    page->connected = 1;
+    page->showBlock (amp, false);
+    unit->clearLog();
+
+    // One refresh step starts the round; from then on only the unit's answers are handled. The page
+    // has more controls than it asks for at once, and every one of them is asked before the round
+    // counts as answered.
+    page->refreshFromDevice();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          page->processPending();
+                                          return page->getNumPendingPageReads() == 0 && page->getNumPending() == 0; },
+                                      waitMs));
+
+    EXPECT_TRUE (page->pageReadRound.empty());
+    EXPECT_GT (requestsFor (MoxComponentComm::valueAndTextRequest, amp).size(), (size_t) EffectEditorContent::maxPageReadsAtOnce * 2);
+}
+
 TEST_F (EditorPage, aPresetWhoseValuesTheUnitRefusesShowsWhyThePageIsEmpty)
 {
     constexpr uint16_t amp = 58;
