@@ -8,6 +8,7 @@
 #include "pages/SnapshotList.h"
 #include "widgets/devicechooser/DeviceEnumerator.h"
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceEvent.h"
 #include "device/PresetPicker.h"
 #include "skin/StringTable.h"
 #include "skin/StringTableEntries.h"
@@ -36,15 +37,6 @@ namespace
         DeviceEvent::unassignedEnd, DeviceEvent::batchSetParameterEnd
     };
 
-    template <size_t N>
-    bool contains (const uint32_t (&codes)[N], uint32_t code) noexcept
-    {
-        for (auto c : codes)
-            if (c == code)
-                return true;
-
-        return false;
-    }
 
     constexpr int firstCommandId = 1000, lastCommandId = 2550;
 }
@@ -564,9 +556,9 @@ void CorvaCommandTarget::handleDeviceEvent (uint32_t code)
             break;
     }
 
-    if (contains (blockingStartCodes, code))
+    if (isListedEvent (blockingStartCodes, code))
         ready = false;
-    else if (contains (blockingEndCodes, code))
+    else if (isListedEvent (blockingEndCodes, code))
         ready = true;
 }
 

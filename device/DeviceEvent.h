@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /**
@@ -148,3 +149,14 @@ struct DeviceEvent
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
 };
+
+/** Whether a list of event codes (a page's or command's table of begin or end events) holds the code. */
+template <size_t N>
+constexpr bool isListedEvent (const uint32_t (&codes)[N], uint32_t code) noexcept
+{
+    for (const auto listed : codes)
+        if (listed == code)
+            return true;
+
+    return false;
+}

@@ -7,6 +7,7 @@
 #include "comm/MidiProcessing.h"
 #include "comm/SysExIdentity.h"
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceEvent.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/EffectManager.h"
 #include "pages/controlbar/AmpInfoPopup.h"
@@ -40,12 +41,6 @@ namespace
         DeviceEvent::getPresetDataEnd, DeviceEvent::importPresetBundleEnd, DeviceEvent::changeSceneEnd,
         DeviceEvent::setChannelEnd, DeviceEvent::batchSetParameterEnd
     };
-
-    template <typename Table>
-    bool isListed (const Table& table, uint32_t code)
-    {
-        return std::find (std::begin (table), std::end (table), code) != std::end (table);
-    }
 } // namespace
 
 //==============================================================================
@@ -507,13 +502,13 @@ void ControlUnitContent::changeListenerCallback (juce::ChangeBroadcaster* source
 
 void ControlUnitContent::handleDeviceEvent (uint32_t code)
 {
-    if (isListed (disablingEvents, code))
+    if (isListedEvent (disablingEvents, code))
     {
         setControlsEnabled (false);
         return;
     }
 
-    if (isListed (enablingEvents, code))
+    if (isListedEvent (enablingEvents, code))
     {
         setControlsEnabled (true);
         return;

@@ -3,6 +3,7 @@
 #include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceEvent.h"
 #include "device/DeviceOperationTable.h"
 #include "layout/KELEffectParam.h"
 #include "layout/ParamEvent.h"
@@ -40,15 +41,6 @@ namespace
         DeviceEvent::blockConnectEnd, DeviceEvent::channelCopyEnd, DeviceEvent::channelPasteEnd, DeviceEvent::batchSetParameterEnd
     };
 
-    template <size_t size>
-    bool listHolds (const uint32_t (&codes)[size], uint32_t code) noexcept
-    {
-        for (auto entry : codes)
-            if (entry == code)
-                return true;
-
-        return false;
-    }
 
     juce::ChangeBroadcaster* asBroadcaster (juce::Component* component)
     {
@@ -149,7 +141,7 @@ void EffectEditorContent::handleDeviceEvent()
     if (code == DeviceEvent::initializationBegin)
         onUnitAccepted();
 
-    if (listHolds (disablingBegins, code))
+    if (isListedEvent (disablingBegins, code))
     {
         if (code == DeviceEvent::queryDeviceVersionBegin)
             unitAccepted = false;
@@ -158,7 +150,7 @@ void EffectEditorContent::handleDeviceEvent()
         return;
     }
 
-    if (listHolds (enablingEnds, code))
+    if (isListedEvent (enablingEnds, code))
     {
         setControlsEnabled (true);
         return;

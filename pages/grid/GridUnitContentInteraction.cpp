@@ -3,6 +3,7 @@
 #include "pages/MainWindowServices.h"
 #include "comm/MidiProcessing.h"
 #include "device/CorvaDeviceManager.h"
+#include "device/DeviceEvent.h"
 
 namespace
 {
@@ -27,16 +28,6 @@ namespace
         DeviceEvent::swapScenesEnd, DeviceEvent::deleteBlockEnd, DeviceEvent::setChannelEnd,
         DeviceEvent::resetBlockEnd, DeviceEvent::blockPasteEnd
     };
-
-    template <size_t size>
-    bool containsCode (const uint32_t (&codes)[size], uint32_t code)
-    {
-        for (auto c : codes)
-            if (c == code)
-                return true;
-
-        return false;
-    }
 } // namespace
 
 //==============================================================================
@@ -588,11 +579,11 @@ void GridUnitContent::handleDeviceEvent()
         return;
     }
 
-    if (containsCode (disablingBeginEvents, code))
+    if (isListedEvent (disablingBeginEvents, code))
     {
         setGridEnabled (false);
     }
-    else if (containsCode (enablingEndEvents, code))
+    else if (isListedEvent (enablingEndEvents, code))
     {
         setGridEnabled (true);
     }
