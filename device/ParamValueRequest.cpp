@@ -1,6 +1,7 @@
 #include "device/ParamValueRequest.h"
 
 #include "layout/KELEffectParam.h"
+#include "layout/ParamEvent.h"
 
 ParamValueRequest ParamValueRequest::forChosenValue (const KELEffectParam& control, uint16_t block, uint16_t param)
 {
@@ -11,4 +12,17 @@ ParamValueRequest ParamValueRequest::forChosenValue (const KELEffectParam& contr
         request.requestId = (uint32_t) control.requestIdOverride;
 
     return request;
+}
+
+uint32_t ParamValueRequest::forStepEvent (int32_t eventCode) noexcept
+{
+    switch (eventCode)
+    {
+        case ParamEvent::stepUp: return stepUp;
+        case ParamEvent::stepUpLarge: return largeStepUp;
+        case ParamEvent::stepDown: return stepDown;
+        case ParamEvent::stepDownLarge: return largeStepDown;
+        case ParamEvent::doubleClick: return resetToDefault;
+        default: return 0;
+    }
 }

@@ -44,4 +44,7 @@ struct ParamValueRequest
         request id override, when it has one, in place of either.
     */
     static ParamValueRequest forChosenValue (const KELEffectParam& control, uint16_t block, uint16_t param);
+
+    /** The request a control's step or reset event (ParamEvent 5 to 9) makes of its parameter; 0 for any other event. */
+    static uint32_t forStepEvent (int32_t eventCode) noexcept;
 };

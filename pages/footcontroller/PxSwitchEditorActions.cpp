@@ -574,28 +574,11 @@ void PxSwitchEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (auto* dropDown = dynamic_cast<MoxDropDownCtrl*> (component); dropDown != nullptr && dropDown->paramId != 0xFFFF)
     {
-        switch (code)
-        {
-            case ParamEvent::valueChanged:
-                enterValue (*dropDown);
-                break;
-            case ParamEvent::stepUp:
-                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepUp, 0.0f }, 1, nullptr);
-                break;
-            case ParamEvent::stepUpLarge:
-                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepUp, 0.0f }, 1, nullptr);
-                break;
-            case ParamEvent::stepDown:
-                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::stepDown, 0.0f }, 1, nullptr);
-                break;
-            case ParamEvent::stepDownLarge:
-                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::largeStepDown, 0.0f }, 1, nullptr);
-                break;
-            case ParamEvent::doubleClick:
-                setParameter ({ dropDown->blockId, dropDown->paramId, ParamValueRequest::resetToDefault, 0.0f }, 0, nullptr);
-                break;
-            default: break;
-        }
+        // A step waits behind a change of the parameter in flight; a reset goes at once.
+        if (code == ParamEvent::valueChanged)
+            enterValue (*dropDown);
+        else if (const auto requestId = ParamValueRequest::forStepEvent (code); requestId != 0)
+            setParameter ({ dropDown->blockId, dropDown->paramId, requestId, 0.0f }, requestId == ParamValueRequest::resetToDefault ? 0 : 1, nullptr);
     }
 }
 
