@@ -380,3 +380,70 @@ TEST_P (LibrarianWriteFaults, everyTargetSlotEndsWrittenOrAsItWasAndEachItemSays
 INSTANTIATE_TEST_SUITE_P (Saves, LibrarianWriteFaults, testing::Values (LibrarianWrite::presetSave, LibrarianWrite::cabinetSave), nameOfWrite);
 INSTANTIATE_TEST_SUITE_P (AmpUpdate, LibrarianWriteFaults, testing::Values (LibrarianWrite::ampUpdate), nameOfWrite);
 INSTANTIATE_TEST_SUITE_P (AmpReset, LibrarianWriteFaults, testing::Values (LibrarianWrite::ampReset), nameOfWrite);
+
+//==============================================================================
+namespace
+{
+    /** The amp reset of presets 3 and 4 on its own, with one answer of the unit's made late by hand. */
+    class AmpResetLateAnswers : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            savedModel = SysExCodec::currentModel.load();
+            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
+        }
+
+        void TearDown() override { SysExCodec::currentModel = savedModel; }
+
+        uint8_t savedModel = 0;
+        Rig rig;
+    };
+} // namespace
+
+TEST_F (AmpResetLateAnswers, anImageOfTheEditBufferAnsweredLateNeverStandsForTheNextReadOfIt)
+{
+    // Presets 3 and 4, named apart. The unit answers the job's first read of its edit buffer only
+    // when it is asked for the edit buffer again, and that image arrives before the second asking's
+    // own: whatever the job reads the edit buffer for next meets the first one's image first.
+    AmpResetPath path;
+    const auto targets = path.getTargets();
+    ASSERT_TRUE (rig.start (path.getSeed(), [&path] (SimulatedUnitState& state)
+                            {
+                                path.prepare (state);
+                                state.setPresetName (3, "Heavy Crunch");
+                                state.setPresetName (4, "Warm Solo"); }));
+    std::vector<SlotContents> before;
+
+    for (const auto& target : targets)
+        before.push_back (contentsOf (rig.state(), target));
+
+    ASSERT_TRUE (before[0] != before[1]);
+
+    constexpr int editBufferBank = 127;
+    SimulatedUnitPorts::FaultTarget editBufferRead;
+    editBufferRead.function = SysExCodec::functionPresetDumpRequest;
+    editBufferRead.data = { (uint8_t) editBufferBank };
+    const auto messagesPerImage = SimulatedPresetDumps::makeDump (SimulatedPresetDumps::writeImage (rig.state(), rig.state().getPreset (3)), editBufferBank, 0).size();
+    rig.unit->setFaultTarget (editBufferRead);
+    rig.unit->answerNextLate ((int) messagesPerImage, 600000);
+    auto askedAgain = editBufferRead;
+    askedAgain.skip = 1;
+    rig.unit->sendWaitingRepliesOnRequest (askedAgain);
+
+    const auto told = path.run (rig);
+
+    const auto received = rig.unit->getReceivedMessages();
+    const auto reads = std::count_if (received.begin(), received.end(), [&editBufferRead] (const juce::MidiMessage& message)
+                                      { return editBufferRead.matches (message); });
+    ASSERT_GE (reads, 2) << "the edit buffer was read once only: its late image never arrived";
+
+    // The simulated unit's reset keeps every value: each slot holds what it held, or the other preset's image.
+    for (size_t t = 0; t < targets.size(); ++t)
+    {
+        SCOPED_TRACE (targets[t].place.toStdString());
+        const auto now = contentsOf (rig.state(), targets[t]);
+        EXPECT_TRUE (now == before[t]) << "the slot holds \"" << now.preset.name << "\", not \"" << before[t].preset.name << "\":\n"
+                                       << told.words;
+    }
+}
