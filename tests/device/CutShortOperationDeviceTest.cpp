@@ -193,9 +193,11 @@ TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEn
         const char* name;
         std::function<void()> fault;
         const char* said;
+        uint32_t channel = 0xFFFFFFFFu; // every channel of the block
     };
 
-    // The slot of preset 100 is never sent, whatever the tries; the block's state is refused.
+    // The slot of preset 100 is never sent, whatever the tries; the block's state is refused; the
+    // change is asked for a channel past the most a block has.
     SimulatedUnitPorts::FaultTarget slotRead;
     slotRead.function = SysExCodec::functionPresetDumpRequest;
     slotRead.data = { 0, 100 };
@@ -210,6 +212,8 @@ TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEn
         { "the block's state refused", [&]
           { unit->setFaultTarget (blockState); unit->refuseNextReplies (2); },
           "As it was: 100-101, because the batch edit stopped before it" },
+        { "a channel past the block's", [] {},
+          "As it was: 100-101, because the batch edit stopped before it", 6 },
     };
 
     for (const auto& c : cases)
@@ -227,7 +231,7 @@ TEST_F (CutShortOperationTest, aBatchEditThatCannotReadItsSlotOrItsBlocksStateEn
         ASSERT_TRUE (quick.queueOperation (&operation));
         operation.batchTargets = { 100, 101 };
         operation.batchValue = { parameter->blockId, parameter->paramId, ParamValueRequest::setNormalised, 0.9f };
-        operation.number = 0xFFFFFFFFu; // every channel of the block
+        operation.number = c.channel;
         ASSERT_TRUE (WritePathFaults::runOperation (quick, operation));
 
         EXPECT_NE (operation.status, (uint32_t) KelStateMachine::done);
