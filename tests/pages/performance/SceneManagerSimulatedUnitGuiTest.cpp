@@ -305,9 +305,20 @@ TEST_F (SceneManagerWithUnit, theRowsAskTheUnitOnlyWhileThePanelShows)
     {
         SCOPED_TRACE (c.what);
         panel->setVisible (c.shown);
-        ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));
-        // What was asked before, still queued on a slow machine, goes out before the log starts.
-        ASSERT_TRUE (settle());
+
+        // What the rows asked while they showed, still queued on a slow machine, is answered and
+        // handled before the log starts: nothing of theirs is left in the engine or unanswered.
+        if (! c.shown)
+            ASSERT_TRUE (settle ([this]
+            {
+                for (int scene = 0; scene < SceneManagerPanel::numScenes; ++scene)
+                    if (row (scene).getNumPending() != 0)
+                        return false;
+
+                return engine->getNumQueuedTransactions() == 0;
+            }));
+
+        ASSERT_TRUE (roundTripToUnit());
         ASSERT_TRUE (unit->waitUntilIdle (PolledUnitFixture::waitMs));
         unit->clearLog();
 
