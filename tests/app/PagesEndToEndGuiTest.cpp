@@ -8,6 +8,8 @@
 #include "widgets/meters/MoxGraphCtrl.h"
 #include "widgets/meters/MoxMeterCtrl.h"
 
+#include <optional>
+
 // The block pages and the control bar as a player meets them, in the whole editor against ostra-sim
 // as its own process: start-up leaves the unit's preset as stored, the tap sets the tempo of its
 // interval, undo lands in the channel it was made on, a block shown again shows its page, and the
@@ -262,26 +264,42 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
     ASSERT_TRUE (waitUntilSettled());
 
     // The Parametric EQ's graph draws the curve the unit reports.
+    // The page may be built again while it shows (what the unit tells of its blocks can arrive after
+    // it first showed), so each look finds its control afresh.
     ASSERT_TRUE (openBlock (parametricEqBlock));
-    MoxGraphCtrl* graph = nullptr;
+    const auto findGraph = [this]
+    {
+        MoxGraphCtrl* found = nullptr;
 
-    for (int i = 0; i < editor().getNumPageControls() && graph == nullptr; ++i)
-        graph = dynamic_cast<MoxGraphCtrl*> (editor().getPageControl (i));
+        for (int i = 0; i < editor().getNumPageControls() && found == nullptr; ++i)
+            found = dynamic_cast<MoxGraphCtrl*> (editor().getPageControl (i));
 
-    ASSERT_NE (graph, nullptr);
-    const auto curve = [graph] { auto* c = graph->getDisplay().curves[0]; return c != nullptr ? c->values : std::vector<float>(); };
+        return found;
+    };
+    ASSERT_NE (findGraph(), nullptr);
+    const auto curve = [&findGraph]
+    {
+        auto* graph = findGraph();
+        auto* c = graph != nullptr ? graph->getDisplay().curves[0] : nullptr;
+        return c != nullptr ? c->values : std::vector<float>();
+    };
     ASSERT_TRUE (runMessageLoopUntil ([&]
                                       { return curve().size() == (size_t) SimulatedLiveValues::numCurvePoints; },
                                       30000));
 
     // ... and the curve is drawn: pixels of the skin's curve colour, which the grid does not use,
     // show inside the graph area.
-    const auto colour = graph->getStyle().lineColours[0];
+    const auto colour = findGraph()->getStyle().lineColours[0];
     ASSERT_TRUE (colour.isOpaque());
-    ASSERT_NE (colour, graph->getStyle().backgroundFillColour);
-    ASSERT_NE (colour, graph->getStyle().dividerColour);
-    const auto curvePixels = [graph, colour]
+    ASSERT_NE (colour, findGraph()->getStyle().backgroundFillColour);
+    ASSERT_NE (colour, findGraph()->getStyle().dividerColour);
+    const auto curvePixels = [&findGraph, colour]
     {
+        auto* graph = findGraph();
+
+        if (graph == nullptr)
+            return 0;
+
         const auto& display = graph->getDisplay();
         const auto picture = graph->createComponentSnapshot (display.getBounds());
         const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 24; };
@@ -313,16 +331,23 @@ TEST_F (PagesEndToEnd, aGraphShowsItsCurveAndAMeterMovesWhileTheirPageShows)
 
     // The compressor's gain-reduction meter moves.
     ASSERT_TRUE (openBlock (compressorBlock));
-    auto* meter = findControl<MoxMeterCtrl> (compressorGainMonitor);
-    ASSERT_NE (meter, nullptr);
-    ASSERT_NE (meter->getMeter(), nullptr);
-    const auto level = meter->getMeter()->getLevelPosition();
+    const auto meterLevel = [this]() -> std::optional<float>
+    {
+        auto* meter = findControl<MoxMeterCtrl> (compressorGainMonitor);
+
+        if (meter == nullptr || meter->getMeter() == nullptr)
+            return std::nullopt;
+
+        return meter->getMeter()->getLevelPosition();
+    };
+    const auto level = meterLevel();
+    ASSERT_TRUE (level.has_value());
     EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      { return meter->getMeter()->getLevelPosition() != level; },
+                                      { const auto now = meterLevel(); return now.has_value() && *now != *level; },
                                       30000));
     juce::Array<float> levels;
     EXPECT_TRUE (runMessageLoopUntil ([&]
-                                      { levels.addIfNotAlreadyThere (meter->getMeter()->getLevelPosition()); return levels.size() >= 4; },
+                                      { if (const auto now = meterLevel()) levels.addIfNotAlreadyThere (*now); return levels.size() >= 4; },
                                       30000))
         << "the meter keeps moving";
     keepPicture ("P8-meter");

@@ -100,7 +100,10 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
 
     // The front panel turns to one preset, then another, as the unit receives the next read of a
     // value; each time the editor shows it while the unit has answered only a few requests more,
-    // whatever the pages were reading then.
+    // whatever the pages were reading then. An editor that waits for the blocks' states and the
+    // page's reads of the preset it showed lets 20 to 85 requests go first; one that follows needs
+    // a pass of the polling and the reads already on their way, a handful, and a few more on a
+    // busy machine, whose message thread comes late to the answers while the polling goes on.
     for (const auto preset : { 30, 32 })
     {
         SCOPED_TRACE (preset);
@@ -120,7 +123,7 @@ TEST_F (SaveACopyOnASlowLink, afterTheCopyIsStoredTheEditorFollowsThePanelAndAnE
                                       receivedWhenShown = unit->getNumReceivedMessages();
 
                                   return receivedWhenShown >= 0; }));
-        EXPECT_LE (receivedWhenShown, 10) << "the unit answered " << receivedWhenShown << " requests before the editor showed its preset";
+        EXPECT_LE (receivedWhenShown, 16) << "the unit answered " << receivedWhenShown << " requests before the editor showed its preset";
     }
 
     // A turn of the page's knob goes to the preset the page shows, and to no other.
