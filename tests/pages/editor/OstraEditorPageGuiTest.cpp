@@ -17,6 +17,9 @@
 #include "widgets/readouts/CabNameLabel.h"
 #include "widgets/readouts/VarnexReadout.h"
 
+#include <cmath>
+#include <optional>
+
 namespace
 {
     /** The page with the shared picker of the main content, the unit holding a few named user cabinets. */
@@ -626,13 +629,21 @@ TEST_F (EditorPageRules, eachKindOfControlSendsTheValueThePlayerSetItToAsTheUnit
 
         const auto shown = setByPointer (pointer, *window, *control, dialogs);
         ASSERT_TRUE (shown.has_value()) << "the gesture changed the control";
-        ASSERT_TRUE (runMessageLoopUntil ([&]
-                                          { return ! receivedValueSets (amp, c.paramId).empty(); },
-                                          waitMs));
 
-        const auto sent = receivedValueSets (amp, c.paramId).front();
-        EXPECT_EQ (sent.requestId, c.requestId);
-        EXPECT_NEAR (ParamCodec::floatOfBits (sent.value), *shown, 0.02f);
+        // A drag may send a value it passed through on its way; the last the unit takes is the
+        // one the control shows, and every one goes as the unit takes this kind of value.
+        const auto lastSent = [&]
+        {
+            const auto sets = receivedValueSets (amp, c.paramId);
+            return sets.empty() ? std::optional<float>() : std::optional<float> (ParamCodec::floatOfBits (sets.back().value));
+        };
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return lastSent().has_value() && std::abs (*lastSent() - *shown) <= 0.02f; },
+                                          waitMs))
+            << "the unit took " << lastSent().value_or (-1.0f) << ", the control shows " << *shown;
+
+        for (const auto& sent : receivedValueSets (amp, c.paramId))
+            EXPECT_EQ (sent.requestId, c.requestId);
     }
 
     saveScreenshot (window->createComponentSnapshot (window->getLocalBounds()), "EditorPage-controlRequests.png");

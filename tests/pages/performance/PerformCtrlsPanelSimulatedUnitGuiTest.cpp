@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -253,12 +255,20 @@ TEST_F (PerformCtrlsWithUnit, eachKindOfHostedControlSendsTheValueThePlayerSetIt
                                 { return hosted()->valueText.isNotEmpty(); }));
         const auto shown = setByPointer (pointer, *window, *hosted(), dialogs);
         ASSERT_TRUE (shown.has_value()) << "the gesture changed the control";
-        ASSERT_TRUE (tickUntil ([&]
-                                { return ! receivedValueSets (amp1, c.paramId).empty(); }));
 
-        const auto sent = receivedValueSets (amp1, c.paramId).front();
-        EXPECT_EQ (sent.requestId, c.requestId);
-        EXPECT_NEAR (ParamCodec::floatOfBits (sent.value), *shown, 0.02f);
+        // A drag may send a value it passed through on its way; the last the unit takes is the
+        // one the control shows, and every one goes as the unit takes this kind of value.
+        const auto lastSent = [&]
+        {
+            const auto sets = receivedValueSets (amp1, c.paramId);
+            return sets.empty() ? std::optional<float>() : std::optional<float> (ParamCodec::floatOfBits (sets.back().value));
+        };
+        EXPECT_TRUE (tickUntil ([&]
+                                { return lastSent().has_value() && std::abs (*lastSent() - *shown) <= 0.02f; }))
+            << "the unit took " << lastSent().value_or (-1.0f) << ", the control shows " << *shown;
+
+        for (const auto& sent : receivedValueSets (amp1, c.paramId))
+            EXPECT_EQ (sent.requestId, c.requestId);
     }
 }
 
