@@ -183,12 +183,7 @@ TEST (SongSetListFiles, aFileBeyondTheReadersLimitsSaysWhichLimitItPassed)
     TempFolder folder;
 
     // Well-formed, but more elements than a songs file is read with, or nested deeper.
-    juce::String many ("<All-Songs>");
-
-    for (int s = 0; s < 200001; ++s)
-        many << "<s/>";
-
-    many << "</All-Songs>";
+    const auto many = "<All-Songs>" + juce::String::repeatedString ("<s/>", 200001) + "</All-Songs>";
 
     const struct
     {
