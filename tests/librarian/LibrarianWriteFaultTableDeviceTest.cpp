@@ -350,15 +350,7 @@ namespace
     class LibrarianWriteFaults : public testing::TestWithParam<LibrarianWrite>
     {
     protected:
-        void SetUp() override
-        {
-            savedModel = SysExCodec::currentModel.load();
-            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
-        }
-
-        void TearDown() override { SysExCodec::currentModel = savedModel; }
-
-        uint8_t savedModel = 0;
+        ScopedOstraWireModel wireModel;
         Rig rig;
     };
 
@@ -388,15 +380,7 @@ namespace
     class AmpResetLateAnswers : public testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            savedModel = SysExCodec::currentModel.load();
-            SysExCodec::currentModel = OstraDeviceManager::ostraModelByte;
-        }
-
-        void TearDown() override { SysExCodec::currentModel = savedModel; }
-
-        uint8_t savedModel = 0;
+        ScopedOstraWireModel wireModel;
         Rig rig;
     };
 } // namespace
